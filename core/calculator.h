@@ -1,0 +1,106 @@
+#pragma once
+
+// The calculator core: everything the calculator computes, with no window and no file.
+//
+//   text.h         Text, the display and back texts (shared, append-cheap bytes)
+//   errors.h       Exception and its kinds, the message texts, the code page 932 byte count
+//   number_text.h  Parse and Format between text and binary64, the decimal separator
+//   arithmetic.h   the four operations and memory plus, computed with a 64-bit significand
+//   calculator.h   Registers, the Display interface and Calculator, one method per key
+//
+// Who calls it: the calculator window (forms/Unit1) runs a key's method when the key is
+// clicked and implements Display over its labels; the settings (settings/) read and write the
+// registers; the probe (tools/) drives it from the command line. Errors are thrown, never
+// caught here. Only the C++ standard library is used, and nothing that reads the C locale.
+
+#include <string>
+#include <string_view>
+
+#include "core/errors.h"
+#include "core/text.h"
+
+namespace core {
+
+// The registers besides the display text and the marks, which the window holds.
+struct Registers {
+  double BackCache = 0;
+  double MainValue = 0;
+  double MemoryValue = 0;
+  std::string PendingOp;  // "/", "*", "+", "-" or empty
+  Text BackScreen = "0";
+};
+
+enum class Indicator { Memory, Plus, Minus };
+
+// Where the display text and the three marks live: the window's labels, or a plain struct in
+// tests and the probe.
+class Display {
+ public:
+  virtual ~Display() = default;
+  virtual const Text& DisplayText() const = 0;
+  virtual void SetDisplayText(Text text) = 0;
+  virtual bool IndicatorShown(Indicator which) const = 0;
+  virtual void ShowIndicator(Indicator which, bool shown) = 0;
+};
+
+// One byte per mark. Any other value than isShow or isHide leaves the mark as it is.
+using TIndicatorSwitch = unsigned char;
+inline constexpr TIndicatorSwitch isLeave = 0;
+inline constexpr TIndicatorSwitch isShow = 1;
+inline constexpr TIndicatorSwitch isHide = 2;
+
+// The calculator: the registers and one method per key. A method that throws stops at the
+// failing step; what it did before stays done.
+class Calculator {
+ public:
+  explicit Calculator(Display& display, char separator = '.');
+
+  Registers& Regs() { return regs_; }
+  const Registers& Regs() const { return regs_; }
+  Display& Screen() { return display_; }
+  const Display& Screen() const { return display_; }
+  char Separator() const { return separator_; }
+  void SetSeparator(char separator) { separator_ = separator; }
+
+  // Every register, the display text and the marks to their start values.
+  void Reset();
+
+  void SetIndicators(TIndicatorSwitch memory, TIndicatorSwitch plus, TIndicatorSwitch minus);
+  void TakeOperand();
+
+  void Label10Click(char key);  // digits '0'..'9' and the point key '.'
+  void Label13Click();          // divide
+  void Label18Click();          // multiply
+  void Label23Click();          // minus: sign entry or subtract
+  void Label28Click();          // add
+  void Label27Click();          // equals
+  void Label7Click();           // clear
+  void Label8Click();           // all clear
+  void Label6Click();           // back
+  void Label9Click();           // memory clear
+  void Label14Click();          // memory read
+  void Label19Click();          // memory set
+  void Label24Click();          // memory plus
+
+ private:
+  Display& display_;
+  char separator_;
+  Registers regs_;
+};
+
+// A Display held in plain members, for tests and the probe.
+class PlainDisplay : public Display {
+ public:
+  const Text& DisplayText() const override { return text_; }
+  void SetDisplayText(Text text) override { text_ = std::move(text); }
+  bool IndicatorShown(Indicator which) const override { return marks_[static_cast<int>(which)]; }
+  void ShowIndicator(Indicator which, bool shown) override {
+    marks_[static_cast<int>(which)] = shown;
+  }
+
+ private:
+  Text text_ = "0";
+  bool marks_[3] = {false, false, false};
+};
+
+}  // namespace core

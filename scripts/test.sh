@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs every test: the unit and form tests,
+# the end-to-end tests under Xvfb, then the core and settings tests again under
+# AddressSanitizer and UndefinedBehaviorSanitizer, and short fuzz runs.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+jobs=$(nproc)
+"$root/scripts/setup.sh"
+
+echo "== build and test"
+"$root/scripts/build.sh"
+ctest --test-dir "$root/build" --output-on-failure -j "$jobs"
+
+echo "== sanitizers (core, settings, probe)"
+cmake -S "$root" -B "$root/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMIRUKARU_GUI=OFF \
+  -DMIRUKARU_BENCH=OFF -DMIRUKARU_SANITIZE=ON >/dev/null
+cmake --build "$root/build-asan" -j "$jobs"
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs"
+
+echo "== fuzz (short runs)"
+cmake -S "$root" -B "$root/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_COMPILER=clang++ -DMIRUKARU_GUI=OFF -DMIRUKARU_TESTS=OFF -DMIRUKARU_BENCH=OFF \
+  -DMIRUKARU_FUZZ=ON >/dev/null
+cmake --build "$root/build-fuzz" -j "$jobs"
+"$root/fuzz/run.sh" "$root/build-fuzz" "${MIRUKARU_FUZZ_SECONDS:-15}"
