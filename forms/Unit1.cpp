@@ -1,0 +1,288 @@
+#include "forms/Unit1.h"
+
+#include <QGuiApplication>
+#include <QLocale>
+#include <QPainter>
+#include <QScreen>
+
+#include "assets/assets.h"
+#include "core/number_text.h"
+#include "forms/Unit2.h"
+#include "platform/application.h"
+#include "platform/shapes.h"
+
+namespace {
+
+constexpr int kFaceWidth = 150;
+constexpr int kFaceHeight = 235;
+
+QFont PixelFont(const char* family, int pixelSize, bool bold, bool italic = false) {
+  QFont font(QString::fromUtf8(family));
+  font.setPixelSize(pixelSize);
+  font.setBold(bold);
+  font.setItalic(italic);
+  return font;
+}
+
+QString Utf8(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+using Click = void (TForm1::*)(platform::Label&);
+
+// The hot areas, in creation order: each 18 x 16 except the word mark and the hidden key.
+struct HotArea {
+  platform::Label* TForm1::*field;
+  const char* name;
+  int x, y, width, height;
+  const char* hint;
+  Click click;
+};
+
+constexpr HotArea kHotAreas[] = {
+    {&TForm1::Label4, "Label4", 20, 98, 18, 16, "終了", &TForm1::Label4Click},
+    {&TForm1::Label5, "Label5", 43, 98, 18, 16, "ヘルプ", &TForm1::Label5Click},
+    {&TForm1::Label6, "Label6", 66, 98, 18, 16, "バック", &TForm1::Label6Click},
+    {&TForm1::Label7, "Label7", 89, 98, 18, 16, "クリヤー", &TForm1::Label7Click},
+    {&TForm1::Label8, "Label8", 112, 98, 18, 16, "オール クリヤー", &TForm1::Label8Click},
+    {&TForm1::Label9, "Label9", 20, 120, 18, 16, "メモリー  クリヤー", &TForm1::Label9Click},
+    {&TForm1::Label10, "Label10", 43, 120, 18, 16, "１", &TForm1::Label10Click},
+    {&TForm1::Label11, "Label11", 66, 120, 18, 16, "２", &TForm1::Label10Click},
+    {&TForm1::Label12, "Label12", 89, 120, 18, 16, "３", &TForm1::Label10Click},
+    {&TForm1::Label13, "Label13", 112, 120, 18, 16, "÷", &TForm1::Label13Click},
+    {&TForm1::Label14, "Label14", 20, 140, 18, 16, "メモリー  リード", &TForm1::Label14Click},
+    {&TForm1::Label15, "Label15", 43, 140, 18, 16, "４", &TForm1::Label10Click},
+    {&TForm1::Label16, "Label16", 66, 140, 18, 16, "５", &TForm1::Label10Click},
+    {&TForm1::Label17, "Label17", 89, 140, 18, 16, "６", &TForm1::Label10Click},
+    {&TForm1::Label18, "Label18", 112, 140, 18, 16, "×", &TForm1::Label18Click},
+    {&TForm1::Label19, "Label19", 20, 161, 18, 16, "メモリー  セット", &TForm1::Label19Click},
+    {&TForm1::Label20, "Label20", 43, 161, 18, 16, "７", &TForm1::Label10Click},
+    {&TForm1::Label21, "Label21", 66, 161, 18, 16, "８", &TForm1::Label10Click},
+    {&TForm1::Label22, "Label22", 89, 161, 18, 16, "９", &TForm1::Label10Click},
+    {&TForm1::Label23, "Label23", 112, 161, 18, 16, "－", &TForm1::Label23Click},
+    {&TForm1::Label24, "Label24", 20, 182, 18, 16, "メモリー  プラス", &TForm1::Label24Click},
+    {&TForm1::Label25, "Label25", 43, 182, 18, 16, "０", &TForm1::Label10Click},
+    {&TForm1::Label26, "Label26", 66, 182, 18, 16, "小数点", &TForm1::Label10Click},
+    {&TForm1::Label27, "Label27", 89, 182, 18, 16, "＝", &TForm1::Label27Click},
+    {&TForm1::Label28, "Label28", 112, 182, 18, 16, "＋", &TForm1::Label28Click},
+    {&TForm1::Label1, "Label1", 17, 16, 33, 13, "データ表示", &TForm1::Label1Click},
+    {&TForm1::Label2, "Label2", 56, 80, 33, 17, "たまごっち モード", &TForm1::Label2Click},
+};
+
+// The keys that share Label10Click and what each types.
+struct DigitKey {
+  platform::Label* TForm1::*field;
+  char key;
+};
+
+constexpr DigitKey kDigitKeys[] = {
+    {&TForm1::Label25, '0'}, {&TForm1::Label10, '1'}, {&TForm1::Label11, '2'},
+    {&TForm1::Label12, '3'}, {&TForm1::Label15, '4'}, {&TForm1::Label16, '5'},
+    {&TForm1::Label17, '6'}, {&TForm1::Label20, '7'}, {&TForm1::Label21, '8'},
+    {&TForm1::Label22, '9'}, {&TForm1::Label26, '.'},
+};
+
+constexpr const char* kHelpText = "制 作 ： 柏 木  遥 人";
+constexpr const char* kVersionText =
+    "たまごっち、はめ込み、ノーマルの順で使うと不思議な事が…  ｂｙ柏木 遥人";
+constexpr const char* kBackupOffText = "バックアップ を ＯＦＦ にしました";
+constexpr const char* kBackupOnText = "バックアップ を ＯＮ にしました";
+
+}  // namespace
+
+char SystemSeparator() {
+  return core::SeparatorFrom(QLocale::system().decimalPoint().toStdString());
+}
+
+TForm1::TForm1(platform::Application& app)
+    : platform::Form(app, QStringLiteral("ミルカル"), Qt::Window | Qt::WindowStaysOnTopHint),
+      calc_(*this, SystemSeparator()) {
+  setFont(PixelFont("ＭＳ Ｐゴシック", 8, true));
+  SetHint(QStringLiteral("右クリックでメニューが出ます"));
+  dentaku = assets::FacePicture();
+  CreateLabels();
+  CreateMenu();
+  OnContextMenu = [this](QPoint global) { PopupMenu1->PopupAt(global); };
+  OnMenuKey = [this] {
+    if (isActiveWindow()) PopupMenu1->PopupAt(mapToGlobal(QPoint(0, 0)));
+  };
+  // The window exists from here on, so an error box during creation has its owner.
+  winId();
+  App().Guard([this] { FormCreate(); });
+  platform::Application::SetExitSave([this] { SaveOnce(); });
+}
+
+TForm1::~TForm1() {
+  hide();
+  App().Guard([this] { FormDestroy(); });
+  platform::Application::ClearExitSave();
+}
+
+void TForm1::CreateLabels() {
+  ekisyou = &AddLabel(QStringLiteral("ekisyou"));
+  ekisyou->SetBounds(18, 43, 105, 18);
+  ekisyou->SetFont(PixelFont("ＭＳ 明朝", 21, true, true));
+  ekisyou->SetAlignment(Qt::AlignRight | Qt::AlignTop);
+  ekisyou->SetHint(QStringLiteral("液晶 表示"));
+  ekisyou->SetText(QStringLiteral("0"));
+  ekisyou->OnClick = [this](platform::Label& sender) { ekisyouClick(sender); };
+
+  mainasu = &AddLabel(QStringLiteral("mainasu"));
+  mainasu->SetBounds(125, 38, 10, 12);
+  mainasu->SetFont(PixelFont("ＭＳ Ｐゴシック", 16, true));
+  mainasu->SetText(QStringLiteral("-"));
+
+  plus = &AddLabel(QStringLiteral("plus"));
+  plus->SetBounds(125, 51, 10, 12);
+  plus->SetFont(PixelFont("ＭＳ Ｐゴシック", 16, true));
+  plus->SetText(QStringLiteral("+"));
+
+  memory = &AddLabel(QStringLiteral("memory"));
+  memory->SetBounds(16, 38, 8, 11);
+  memory->SetFont(PixelFont("ＭＳ Ｐゴシック", 11, false));
+  memory->SetAutoSize(true);
+  memory->SetText(QStringLiteral("M"));
+
+  for (const HotArea& area : kHotAreas) {
+    platform::Label& label = AddLabel(QString::fromLatin1(area.name));
+    label.SetBounds(area.x, area.y, area.width, area.height);
+    label.SetHint(QString::fromUtf8(area.hint));
+    label.OnMouseDown = [this](platform::Label& sender) { Label4MouseDown(sender); };
+    label.OnMouseUp = [this](platform::Label& sender) { Label4MouseUp(sender); };
+    label.OnClick = [this, click = area.click](platform::Label& sender) { (this->*click)(sender); };
+    this->*area.field = &label;
+  }
+}
+
+void TForm1::CreateMenu() {
+  PopupMenu1 = new platform::PopupMenu(this);
+  PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+  K2 = PopupMenu1->AddItem(QStringLiteral("K2"), QStringLiteral("たまごっち電卓"), [this] { K2Click(); });
+  K1 = PopupMenu1->AddItem(QStringLiteral("K1"), QStringLiteral("ノーマル電卓"), [this] { K1Click(); });
+  K4 = PopupMenu1->AddItem(QStringLiteral("K4"), QStringLiteral("はめ込み電卓"), [this] { K4Click(); });
+  N2 = PopupMenu1->AddSeparatorItem(QStringLiteral("N2"));
+  K5 = PopupMenu1->AddCheckItem(QStringLiteral("K5"), QStringLiteral("バックアップ"), [this] { K5Click(); });
+  K3 = PopupMenu1->AddItem(QStringLiteral("K3"), QStringLiteral("バージョン情報"), [this] { K3Click(); });
+  N1 = PopupMenu1->AddSeparatorItem(QStringLiteral("N1"));
+  Exit1 = PopupMenu1->AddItem(QStringLiteral("Exit1"), QStringLiteral("終了"), [this] { Exit1Click(); });
+}
+
+void TForm1::FormCreate() {
+  SetClientSize(dentaku.width(), dentaku.height());
+  calc_.SetIndicators(core::isHide, core::isHide, core::isHide);
+  calc_.Reset();
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  settings::Load(calc_, *this, screen.width(), screen.height(),
+                 [this](const core::Exception& failure) {
+                   App().ShowError(QString::fromUtf8(failure.what()));
+                 });
+}
+
+void TForm1::FormPaint(QPainter& canvas) { canvas.drawImage(QPoint(0, 0), dentaku); }
+
+void TForm1::FormDestroy() {
+  saved_ = true;
+  settings::Save(calc_, *this);
+}
+
+void TForm1::SaveOnce() {
+  if (saved_) return;
+  saved_ = true;
+  settings::Save(calc_, *this);
+}
+
+void TForm1::SetDisplayText(core::Text text) {
+  displayText_ = std::move(text);
+  ekisyou->SetText(platform::TailToFill(displayText_.View(), ekisyou->Font(), ekisyou->Width()));
+}
+
+platform::Label* TForm1::MarkLabel(core::Indicator which) const {
+  switch (which) {
+    case core::Indicator::Memory:
+      return memory;
+    case core::Indicator::Plus:
+      return plus;
+    case core::Indicator::Minus:
+      return mainasu;
+  }
+  return memory;
+}
+
+bool TForm1::IndicatorShown(core::Indicator which) const { return MarkLabel(which)->Visible(); }
+
+void TForm1::ShowIndicator(core::Indicator which, bool shown) {
+  MarkLabel(which)->SetVisible(shown);
+}
+
+QString TForm1::StatusText() const {
+  const core::Registers& regs = calc_.Regs();
+  const char separator = calc_.Separator();
+  return QStringLiteral("≪使用状況≫ [ 液晶画面 ： ") + Utf8(displayText_.View()) +
+         QStringLiteral(", メモリー ： ") + Utf8(core::Format(regs.MemoryValue, separator)) +
+         QStringLiteral(", バックキャッシュ ： ") + Utf8(core::Format(regs.BackCache, separator)) +
+         QStringLiteral(", 裏画面 ： ") + Utf8(regs.BackScreen.View()) + QStringLiteral(" ]");
+}
+
+void TForm1::ShowInfo(const QString& text) {
+  if (form2_ == nullptr) return;
+  form2_->Label1->SetText(text);
+  form2_->ShowModal();
+}
+
+void TForm1::Label4MouseDown(platform::Label& sender) { InvertKey(sender); }
+void TForm1::Label4MouseUp(platform::Label& sender) { InvertKey(sender); }
+void TForm1::InvertKey(platform::Label& label) { platform::Form::InvertKey(label); }
+
+void TForm1::Label10Click(platform::Label& sender) {
+  for (const DigitKey& digit : kDigitKeys) {
+    if (&sender == this->*digit.field) {
+      calc_.Label10Click(digit.key);
+      return;
+    }
+  }
+}
+
+void TForm1::Label13Click(platform::Label&) { calc_.Label13Click(); }
+void TForm1::Label18Click(platform::Label&) { calc_.Label18Click(); }
+void TForm1::Label23Click(platform::Label&) { calc_.Label23Click(); }
+void TForm1::Label28Click(platform::Label&) { calc_.Label28Click(); }
+void TForm1::Label27Click(platform::Label&) { calc_.Label27Click(); }
+void TForm1::Label7Click(platform::Label&) { calc_.Label7Click(); }
+void TForm1::Label8Click(platform::Label&) { calc_.Label8Click(); }
+void TForm1::Label6Click(platform::Label&) { calc_.Label6Click(); }
+void TForm1::Label9Click(platform::Label&) { calc_.Label9Click(); }
+void TForm1::Label14Click(platform::Label&) { calc_.Label14Click(); }
+void TForm1::Label19Click(platform::Label&) { calc_.Label19Click(); }
+void TForm1::Label24Click(platform::Label&) { calc_.Label24Click(); }
+
+void TForm1::Label4Click(platform::Label&) { close(); }
+void TForm1::Label5Click(platform::Label&) { ShowInfo(QString::fromUtf8(kHelpText)); }
+void TForm1::Label1Click(platform::Label&) { ShowInfo(StatusText()); }
+void TForm1::Label2Click(platform::Label&) {
+  SetShape(platform::EllipticRegion(0, 0, kFaceWidth, kFaceHeight), true);
+}
+void TForm1::ekisyouClick(platform::Label&) { ShowInfo(Utf8(displayText_.View())); }
+
+void TForm1::K2Click() { SetShape(platform::EllipticRegion(0, 0, kFaceWidth, kFaceHeight), true); }
+void TForm1::K1Click() { SetShape(platform::RectRegion(0, 0, kFaceWidth, kFaceHeight), true); }
+void TForm1::K4Click() {
+  SetShape(platform::RoundRectRegion(0, 0, kFaceWidth, kFaceHeight, 100, 100), false);
+}
+
+void TForm1::K5Click() {
+  if (K5->isChecked()) {
+    K5->setChecked(false);
+    ShowInfo(QString::fromUtf8(kBackupOffText));
+  } else {
+    K5->setChecked(true);
+    ShowInfo(QString::fromUtf8(kBackupOnText));
+  }
+}
+
+void TForm1::K3Click() { ShowInfo(QString::fromUtf8(kVersionText)); }
+void TForm1::Exit1Click() { close(); }
+
+void TForm1::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::LocaleChange) calc_.SetSeparator(SystemSeparator());
+  platform::Form::changeEvent(event);
+}
