@@ -8,12 +8,16 @@ namespace settings {
 
 // An initialization file ("[section]" lines and "key=value" lines) reached one value at a
 // time: each call opens the file, searches it and closes it. Section and key names match
-// without regard to ASCII case; the first of duplicate sections or keys wins. On disk the
-// file is code page 932, in here every text is UTF-8.
+// without regard to ASCII case; the first of duplicate sections or keys wins, and a key is
+// looked for only in the first section of its name. Blanks around names and values do not
+// count; a value in matching quotes ("..." or '...') is read without them, so a value with
+// blanks at either end is written quoted. On disk the file is code page 932, in here every
+// text is UTF-8 (settings/cp932.h says what becomes of bytes that are not code page 932).
 //
-// Writes replace the file through a temporary file in the same folder and a rename, keeping
-// every other line as it was; a write that cannot be done throws core::Exception with
-// "<full path> に書き込めません".
+// Writes replace the file through a temporary file in the same folder, flushed to disk before
+// a rename, keeping every other line as it was and the file's permissions; a write that cannot
+// be done throws core::Exception with "<full path> に書き込めません" and leaves the old file
+// whole. A value is written up to its first line break or NUL byte.
 class ProfileFile {
  public:
   explicit ProfileFile(std::string path) : path_(std::move(path)) {}
@@ -27,6 +31,8 @@ class ProfileFile {
   int32_t ReadInteger(std::string_view section, std::string_view key, int32_t defaultValue) const;
   bool ReadBool(std::string_view section, std::string_view key, bool defaultValue) const;
 
+  // A section or key name must be non-empty, without blanks at its ends and without line
+  // breaks, NUL, "]" (section) or "=" (key); anything else is std::invalid_argument.
   void WriteString(std::string_view section, std::string_view key, std::string_view value);
   void WriteInteger(std::string_view section, std::string_view key, int32_t value);
   void WriteBool(std::string_view section, std::string_view key, bool value);

@@ -1,0 +1,361 @@
+#include "settings/profile_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <climits>
+#include <stdexcept>
+#include <string>
+
+#include "core/errors.h"
+#include "tests/settings/test_support.h"
+
+namespace {
+
+using namespace std::string_literals;
+using settings::ProfileFile;
+using settings_test::ReadBytes;
+using settings_test::WriteBytes;
+
+class ProfileFileTest : public testing::Test {
+ protected:
+  settings_test::TempFolder folder_;
+  std::string path_ = folder_.File("mirukaru.ini");
+  ProfileFile file_{path_};
+};
+
+// --- read integer ---------------------------------------------------------------------------
+
+struct IntegerRow {
+  const char* name;
+  std::string stored;  // the value as it stands after "top=" in the file
+  int32_t expected;    // the default is 7
+};
+
+class ReadIntegerTest : public ProfileFileTest, public testing::WithParamInterface<IntegerRow> {};
+
+TEST_P(ReadIntegerTest, ReadsTheStoredText) {
+  WriteBytes(path_, "[pos]\ntop=" + GetParam().stored + "\n");
+  EXPECT_EQ(file_.ReadInteger("pos", "top", 7), GetParam().expected);
+}
+
+// Quotes keep blanks in a stored value, so the text itself reaches the integer rules.
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ReadIntegerTest,
+    testing::Values(
+        IntegerRow{"decimal", "32", 32}, IntegerRow{"plus_sign", "+12", 12},
+        IntegerRow{"minus_sign", "-12", -12},
+        IntegerRow{"leading_zeros", "0000000000000000000042", 42},
+        IntegerRow{"largest", "2147483647", INT32_MAX},
+        IntegerRow{"smallest", "-2147483648", INT32_MIN},
+        IntegerRow{"above_range", "2147483648", 7}, IntegerRow{"below_range", "-2147483649", 7},
+        IntegerRow{"zero_x", "0x20", 32}, IntegerRow{"zero_capital_x", "0X1f", 31},
+        IntegerRow{"zero_x_alone", "0x", 7}, IntegerRow{"zero_x_sign", "0x-1", 7},
+        IntegerRow{"dollar", "$1F", 31}, IntegerRow{"eight_f", "$FFFFFFFF", -1},
+        IntegerRow{"eight_f_by_zero_x", "0xffffffff", -1},
+        IntegerRow{"hex_leading_zeros", "$000000001", 1},
+        IntegerRow{"thirty_three_bits", "$100000000", 7}, IntegerRow{"dollar_alone", "$", 7},
+        IntegerRow{"sign_before_dollar", "-$1", 7}, IntegerRow{"letters", "abc", 7},
+        IntegerRow{"empty", "", 7}, IntegerRow{"plus_alone", "+", 7},
+        IntegerRow{"minus_alone", "-", 7}, IntegerRow{"leading_spaces", "\"  12\"", 12},
+        IntegerRow{"trailing_space", "\"12 \"", 7}, IntegerRow{"space_then_zero_x", "\" 0x20\"", 7},
+        IntegerRow{"space_then_dollar", "\" $20\"", 32}, IntegerRow{"inner_space", "1 2", 7},
+        IntegerRow{"point", "1.0", 7}, IntegerRow{"full_width_digit", "\xef\xbc\x91", 7}),
+    [](const testing::TestParamInfo<IntegerRow>& info) { return std::string(info.param.name); });
+
+TEST_F(ProfileFileTest, MissingFileOrKeyGivesTheDefault) {
+  EXPECT_EQ(file_.ReadInteger("pos", "top", 7), 7);
+  EXPECT_EQ(file_.ReadString("buckup", "ekisyou", "0"), "0");
+  WriteBytes(path_, "[pos]\nleft=1\n");
+  EXPECT_EQ(file_.ReadInteger("pos", "top", 7), 7);
+  EXPECT_EQ(file_.ReadString("pos", "left", "x"), "1");
+}
+
+TEST_F(ProfileFileTest, YesNoIsAnyNonZeroInteger) {
+  WriteBytes(path_, "[d]\nzero=0\none=1\ntwo=2\nminus=-1\nword=yes\n");
+  EXPECT_FALSE(file_.ReadBool("d", "zero", true));
+  EXPECT_TRUE(file_.ReadBool("d", "one", false));
+  EXPECT_TRUE(file_.ReadBool("d", "two", false));
+  EXPECT_TRUE(file_.ReadBool("d", "minus", false));
+  EXPECT_TRUE(file_.ReadBool("d", "word", true));
+  EXPECT_FALSE(file_.ReadBool("d", "word", false));
+}
+
+// --- names, duplicates, layout ---------------------------------------------------------------
+
+TEST_F(ProfileFileTest, NamesMatchWithoutRegardToCase) {
+  WriteBytes(path_, "[PoS]\nToP=5\n");
+  EXPECT_EQ(file_.ReadInteger("pos", "top", 0), 5);
+  file_.WriteInteger("POS", "TOP", 6);
+  EXPECT_EQ(ReadBytes(path_), "[PoS]\nToP=6\n");
+}
+
+TEST_F(ProfileFileTest, FirstSectionAndFirstKeyWin) {
+  WriteBytes(path_, "[pos]\ntop=1\ntop=2\n\n[pos]\ntop=3\nleft=4\n");
+  EXPECT_EQ(file_.ReadInteger("pos", "top", 0), 1);
+  EXPECT_EQ(file_.ReadInteger("pos", "left", 0), 0);  // only the first [pos] is looked in
+  file_.WriteInteger("pos", "top", 8);
+  file_.WriteInteger("pos", "left", 9);
+  EXPECT_EQ(ReadBytes(path_), "[pos]\ntop=8\ntop=2\nleft=9\n\n[pos]\ntop=3\nleft=4\n");
+}
+
+TEST_F(ProfileFileTest, WritesKeepEveryOtherLine) {
+  const std::string before =
+      "; written by hand\n"
+      "orphan=before any section\n"
+      "[other]\n"
+      "a = 1 \n"
+      "no equals sign here\n"
+      "\n"
+      "[pos]\n"
+      "  top =  12  \n"
+      "; a comment in the section\n"
+      "\n"
+      "\n"
+      "[tail]\n"
+      "z=26";
+  WriteBytes(path_, before);
+  file_.WriteInteger("pos", "top", 30);     // replaced in place
+  file_.WriteInteger("pos", "left", 40);    // after the section's last line, before the blanks
+  file_.WriteBool("buckup", "bool", true);  // a new section at the end
+  EXPECT_EQ(ReadBytes(path_),
+            "; written by hand\n"
+            "orphan=before any section\n"
+            "[other]\n"
+            "a = 1 \n"
+            "no equals sign here\n"
+            "\n"
+            "[pos]\n"
+            "  top =30\n"
+            "; a comment in the section\n"
+            "left=40\n"
+            "\n"
+            "\n"
+            "[tail]\n"
+            "z=26\n"
+            "\n"
+            "[buckup]\n"
+            "bool=1\n");
+  EXPECT_EQ(file_.ReadString("other", "a", ""), "1");
+}
+
+TEST_F(ProfileFileTest, WritesFollowTheFilesLineEnding) {
+  WriteBytes(path_, "[pos]\r\ntop=1\r\n");
+  EXPECT_EQ(file_.ReadString("pos", "top", ""), "1");
+  file_.WriteInteger("pos", "left", 2);
+  file_.WriteInteger("pos", "top", 3);
+  file_.WriteBool("buckup", "bool", false);
+  EXPECT_EQ(ReadBytes(path_), "[pos]\r\ntop=3\r\nleft=2\r\n\r\n[buckup]\r\nbool=0\r\n");
+}
+
+TEST_F(ProfileFileTest, ValueEndsAtTheFirstLineBreak) {
+  file_.WriteString("buckup", "ekisyou", "5\n[display]\nmemory=1");
+  EXPECT_EQ(file_.ReadString("buckup", "ekisyou", ""), "5");
+  EXPECT_FALSE(file_.ReadBool("display", "memory", false));
+  EXPECT_EQ(ReadBytes(path_), "[buckup]\nekisyou=5\n");
+}
+
+TEST_F(ProfileFileTest, NamesThatCannotStandInTheFileAreRefused) {
+  EXPECT_THROW(file_.WriteString("a]b", "k", "v"), std::invalid_argument);
+  EXPECT_THROW(file_.WriteString("s", "k=v", "v"), std::invalid_argument);
+  EXPECT_THROW(file_.WriteString("s", " k", "v"), std::invalid_argument);
+  EXPECT_THROW(file_.WriteString("s", "", "v"), std::invalid_argument);
+  EXPECT_THROW(file_.WriteString("s\nt", "k", "v"), std::invalid_argument);
+  EXPECT_EQ(file_.ReadString("a]b", "k", "d"), "d");
+}
+
+// --- values ----------------------------------------------------------------------------------
+
+struct ValueRow {
+  const char* name;
+  std::string value;
+};
+
+class ReadBackTest : public ProfileFileTest, public testing::WithParamInterface<ValueRow> {};
+
+TEST_P(ReadBackTest, EveryValueWrittenReadsBack) {
+  WriteBytes(path_, "[buckup]\nbool=1\nekisyou=old\nekisyou_buck=9\n");
+  file_.WriteString("buckup", "ekisyou", GetParam().value);
+  EXPECT_EQ(file_.ReadString("buckup", "ekisyou", "default"), GetParam().value);
+  EXPECT_EQ(file_.ReadString("buckup", "ekisyou_buck", ""), "9");
+  file_.WriteString("new", "key", GetParam().value);
+  EXPECT_EQ(file_.ReadString("new", "key", "default"), GetParam().value);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ReadBackTest,
+    testing::Values(ValueRow{"lone_minus", "-"}, ValueRow{"two_points", "1.2.3"},
+                    ValueRow{"thousand_digits", std::string(1000, '7')},
+                    ValueRow{"scientific", "1.79769313486232E308"}, ValueRow{"empty", ""},
+                    ValueRow{"blanks_around", "  5 \t"}, ValueRow{"quoted", "\"5\""},
+                    ValueRow{"single_quotes", "'x'"}, ValueRow{"one_quote", "\""},
+                    ValueRow{"equals_and_brackets", "a=b [c] ;d"},
+                    ValueRow{"percent_signs", "%s%n%d"},
+                    ValueRow{"japanese", "ミルカル改 バックキャッシュ"},
+                    ValueRow{"half_width_katakana", "ｵｰﾊﾞｰﾌﾛｰ"},
+                    ValueRow{"trail_byte_backslash", "表示ソ"},  // 0x955C, 0x835C
+                    ValueRow{"trail_byte_bracket", "[ゾ]"},      // 0x835D
+                    ValueRow{"nec_special", "①Ⅹ№"}),
+    [](const testing::TestParamInfo<ValueRow>& info) { return std::string(info.param.name); });
+
+TEST_F(ProfileFileTest, OnDiskTheTextIsCodePage932) {
+  file_.WriteString("buckup", "ekisyou", "ミルカル");
+  EXPECT_EQ(ReadBytes(path_), "[buckup]\nekisyou=\x83\x7e\x83\x8b\x83\x4a\x83\x8b\n");
+  WriteBytes(path_, "[\x95\x5c]\n\x95\x5c=\x82\xa0\x5c\n");  // [表] 表=あ\ .
+  EXPECT_EQ(file_.ReadString("表", "表", ""), "あ\\");
+}
+
+// Bytes code page 932 has no character for reach the program as they are and go back to the
+// file unchanged.
+TEST_F(ProfileFileTest, BytesThatAreNotCodePage932RoundTrip) {
+  const std::string odd = "\x80\xa0\xfd\xfe\xff\x85\x40\x82\xa0\x81";
+  WriteBytes(path_, "[buckup]\nekisyou=" + odd + "\n");
+  const std::string read = file_.ReadString("buckup", "ekisyou", "");
+  EXPECT_EQ(read,
+            "\x80\xa0\xfd\xfe\xff\x85\x40"
+            "あ"
+            "\x81");
+  file_.WriteString("buckup", "ekisyou_buck", read);
+  EXPECT_EQ(ReadBytes(path_), "[buckup]\nekisyou=" + odd + "\nekisyou_buck=" + odd + "\n");
+}
+
+TEST_F(ProfileFileTest, AtMost1023BytesOfAValueAreRead) {
+  file_.WriteString("s", "ascii", std::string(2000, 'a'));
+  EXPECT_EQ(file_.ReadString("s", "ascii", ""), std::string(1023, 'a'));
+  // "ab" and 600 two-byte characters: the 511th would end at byte 1024, so it is left out.
+  std::string wide = "ab";
+  for (int i = 0; i < 600; ++i) wide += "あ";
+  file_.WriteString("s", "wide", wide);
+  EXPECT_EQ(file_.ReadString("s", "wide", ""), wide.substr(0, 2 + 510 * 3));
+}
+
+// --- bad files --------------------------------------------------------------------------------
+
+struct BadFileRow {
+  const char* name;
+  std::string content;
+  int32_t top;  // what [pos] top reads as; the default is 7
+};
+
+class BadFileTest : public ProfileFileTest, public testing::WithParamInterface<BadFileRow> {};
+
+TEST_P(BadFileTest, ReadsAndWritesWithoutHarm) {
+  WriteBytes(path_, GetParam().content);
+  EXPECT_EQ(file_.ReadInteger("pos", "top", 7), GetParam().top);
+  file_.WriteInteger("pos", "left", -3);
+  EXPECT_EQ(file_.ReadInteger("pos", "left", 7), -3);
+  EXPECT_EQ(file_.ReadInteger("pos", "top", 7), GetParam().top);
+  const std::string after = ReadBytes(path_);
+  EXPECT_GE(after.size(), GetParam().content.size());
+}
+
+const std::string kMegabytes(3 << 20, 'x');
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, BadFileTest,
+    testing::Values(BadFileRow{"empty", "", 7}, BadFileRow{"no_newline_at_end", "[pos]\ntop=5", 5},
+                    BadFileRow{"text_before_any_section", "top=1\n[pos]\ntop=5\n", 5},
+                    BadFileRow{"lines_without_equals", "[pos]\njunk\n[\ntop=5\n", 5},
+                    BadFileRow{"blanks_everywhere", "  [ pos ]  \n\t top \t= 5 \t\r\n", 5},
+                    BadFileRow{"unclosed_section", "[pos\ntop=5\n", 7},
+                    BadFileRow{"bracket_is_a_trail_byte", "[pos\x81]\ntop=5\n", 7},
+                    BadFileRow{"key_only_in_a_later_duplicate", "[pos]\nleft=1\n[POS]\ntop=5\n", 7},
+                    BadFileRow{"carriage_returns_only", "[pos]\rtop=5\r", 7},
+                    BadFileRow{"nul_bytes", "[pos]\0x\n\0\0junk\ntop=5\0 9\n"s, 5},
+                    BadFileRow{"nul_in_a_name", "[pos]\nt\0p=1\ntop=5\n"s, 5},
+                    BadFileRow{"not_code_page_932", "\xff\xfe\x80[pos]\n[pos]\n\x85=\xfd\ntop=5\n",
+                               5},
+                    BadFileRow{"megabyte_line_before", kMegabytes + "\n[pos]\ntop=5\n", 5},
+                    BadFileRow{"megabyte_line_inside", "[pos]\n" + kMegabytes + "=1\ntop=5\n", 5},
+                    BadFileRow{"megabyte_value", "[pos]\ntop=" + kMegabytes + "\n", 7},
+                    BadFileRow{"megabyte_blanks_around",
+                               "[pos]\n" + std::string(2 << 20, ' ') + "top" +
+                                   std::string(2 << 20, '\t') + "=5\n",
+                               5}),
+    [](const testing::TestParamInfo<BadFileRow>& info) { return std::string(info.param.name); });
+
+TEST_F(ProfileFileTest, SomethingOtherThanAFileReadsAsMissingAndRefusesWrites) {
+  ASSERT_EQ(::mkfifo(path_.c_str(), 0600), 0);  // opening it for reading must not block
+  EXPECT_EQ(file_.ReadInteger("pos", "top", 7), 7);
+  EXPECT_THROW(file_.WriteInteger("pos", "top", 1), core::Exception);
+  ProfileFile folder(folder_.Path());
+  EXPECT_EQ(folder.ReadString("pos", "top", "d"), "d");
+  EXPECT_THROW(folder.WriteInteger("pos", "top", 1), core::Exception);
+}
+
+// --- safe writes ------------------------------------------------------------------------------
+
+std::string WriteError(ProfileFile& file) {
+  try {
+    file.WriteInteger("pos", "top", 1);
+  } catch (const core::Exception& error) {
+    return error.Message();
+  }
+  return "no error";
+}
+
+TEST_F(ProfileFileTest, ReadOnlyFolderRefusesTheWrite) {
+  WriteBytes(path_, "[pos]\ntop=5\n");
+  ASSERT_EQ(::chmod(folder_.Path().c_str(), 0555), 0);
+  settings_test::PermissionBitsHonoured asUser;
+  if (settings_test::CanCreateIn(folder_.Path())) GTEST_SKIP() << "permission bits are ignored";
+  EXPECT_EQ(WriteError(file_), path_ + " に書き込めません");
+  EXPECT_EQ(ReadBytes(path_), "[pos]\ntop=5\n");
+  ProfileFile fresh(folder_.File("fresh.ini"));
+  EXPECT_EQ(WriteError(fresh), folder_.File("fresh.ini") + " に書き込めません");
+}
+
+TEST_F(ProfileFileTest, ReadOnlyFileRefusesTheWrite) {
+  WriteBytes(path_, "[pos]\ntop=5\n");
+  ASSERT_EQ(::chmod(path_.c_str(), 0444), 0);
+  settings_test::PermissionBitsHonoured asUser;
+  if (settings_test::CanOpenForWriting(path_)) GTEST_SKIP() << "permission bits are ignored";
+  EXPECT_EQ(WriteError(file_), path_ + " に書き込めません");
+  EXPECT_EQ(ReadBytes(path_), "[pos]\ntop=5\n");
+  EXPECT_EQ(settings_test::EntryCount(folder_.Path()), 1u);
+}
+
+TEST_F(ProfileFileTest, SaveFailingHalfWayLeavesTheOldFileWhole) {
+  const std::string before = "[pos]\ntop=5\n[big]\nfill=" + std::string(64 << 10, 'f') + "\n";
+  WriteBytes(path_, before);
+  std::string message;
+  {
+    settings_test::FileSizeLimit limit(16 << 10);
+    ASSERT_TRUE(limit.Active());
+    message = WriteError(file_);
+  }
+  EXPECT_EQ(message, path_ + " に書き込めません");
+  EXPECT_EQ(ReadBytes(path_), before);
+  EXPECT_EQ(settings_test::EntryCount(folder_.Path()), 1u);
+}
+
+TEST_F(ProfileFileTest, ReplacingKeepsPermissionsAndLinks) {
+  WriteBytes(path_, "[pos]\ntop=5\n");
+  ASSERT_EQ(::chmod(path_.c_str(), 0604), 0);
+  const std::string link = folder_.File("link.ini");
+  ASSERT_EQ(::symlink(path_.c_str(), link.c_str()), 0);
+  ProfileFile throughLink(link);
+  throughLink.WriteInteger("pos", "top", 6);
+  struct stat info {};
+  ASSERT_EQ(::lstat(link.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode));
+  ASSERT_EQ(::stat(path_.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0604u);
+  EXPECT_EQ(ReadBytes(path_), "[pos]\ntop=6\n");
+}
+
+TEST_F(ProfileFileTest, NewFileFollowsTheUmask) {
+  const mode_t old = ::umask(027);
+  file_.WriteInteger("pos", "top", 1);
+  ::umask(old);
+  struct stat info {};
+  ASSERT_EQ(::stat(path_.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+TEST_F(ProfileFileTest, MissingFolderRefusesTheWrite) {
+  ProfileFile nowhere(folder_.File("no/such/folder/x.ini"));
+  EXPECT_EQ(WriteError(nowhere), folder_.File("no/such/folder/x.ini") + " に書き込めません");
+}
+
+}  // namespace
