@@ -68,7 +68,7 @@ class Calculator {
   void SetIndicators(TIndicatorSwitch memory, TIndicatorSwitch plus, TIndicatorSwitch minus);
   void TakeOperand();
 
-  void Label10Click(char key);  // digits '0'..'9' and the point key '.'
+  void Label10Click(char key);  // digits '0'..'9' and the point key '.'; others do nothing
   void Label13Click();          // divide
   void Label18Click();          // multiply
   void Label23Click();          // minus: sign entry or subtract

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <limits>
 #include <string>
 #include <string_view>
 
 namespace core {
 
-static_assert(sizeof(long double) > sizeof(double), "the calculator needs x87 extended precision");
+// The arithmetic and the parse need a 64-bit significand (x87 extended precision).
+static_assert(std::numeric_limits<long double>::digits == 64,
+              "the calculator needs a long double with a 64-bit significand");
 
 // The decimal separator both conversions use: the locale's separator when it is exactly one
 // character, "." otherwise.
@@ -24,8 +27,10 @@ double Store(long double value);
 // ParseExtended then Store.
 double Parse(std::string_view text, char separator);
 
-// Number -> text, at most 15 significant digits (18 digits ties-to-even, then 15 by the 16th),
-// fixed for exponents -3 < p <= 15, scientific ("1.5E-7") otherwise; zero is "0".
+// Number -> text, at most 15 significant digits (18 digits ties-to-even, then 15 by the 16th).
+// With value = 0.d1d2... * 10^p: fixed for -3 <= p <= 15, scientific ("1.5E-7") otherwise;
+// zero, also negative zero, is "0". At most 22 characters for a finite value; an infinity
+// or NaN, which no register holds, gives "INF", "-INF" or "NAN".
 std::string Format(double value, char separator);
 
 }  // namespace core

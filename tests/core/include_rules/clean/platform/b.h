@@ -1,0 +1,2 @@
+#include "platform/a.h"
+#include <QWidget>

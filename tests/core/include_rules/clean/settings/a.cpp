@@ -1,0 +1,3 @@
+#include <iconv.h>
+#include "core/calculator.h"
+#include "settings/settings.h"

@@ -1,0 +1,2 @@
+#include <QWidget>
+#include "forms/Unit1.h"

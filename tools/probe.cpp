@@ -1,0 +1,153 @@
+#include "tools/probe.h"
+
+#include <charconv>
+#include <cstdio>
+#include <istream>
+#include <limits>
+#include <ostream>
+#include <system_error>
+
+#include "core/errors.h"
+#include "core/number_text.h"
+
+namespace probe {
+
+namespace {
+
+struct KeyName {
+  std::string_view name;
+  void (*action)(Session&);
+};
+
+// Every key the probe knows, by the name the command line uses.
+constexpr KeyName kKeys[] = {
+    {"0", [](Session& s) { s.calc.Label10Click('0'); }},
+    {"1", [](Session& s) { s.calc.Label10Click('1'); }},
+    {"2", [](Session& s) { s.calc.Label10Click('2'); }},
+    {"3", [](Session& s) { s.calc.Label10Click('3'); }},
+    {"4", [](Session& s) { s.calc.Label10Click('4'); }},
+    {"5", [](Session& s) { s.calc.Label10Click('5'); }},
+    {"6", [](Session& s) { s.calc.Label10Click('6'); }},
+    {"7", [](Session& s) { s.calc.Label10Click('7'); }},
+    {"8", [](Session& s) { s.calc.Label10Click('8'); }},
+    {"9", [](Session& s) { s.calc.Label10Click('9'); }},
+    {".", [](Session& s) { s.calc.Label10Click('.'); }},
+    {"/", [](Session& s) { s.calc.Label13Click(); }},
+    {"*", [](Session& s) { s.calc.Label18Click(); }},
+    {"-", [](Session& s) { s.calc.Label23Click(); }},
+    {"+", [](Session& s) { s.calc.Label28Click(); }},
+    {"=", [](Session& s) { s.calc.Label27Click(); }},
+    {"C", [](Session& s) { s.calc.Label7Click(); }},
+    {"AC", [](Session& s) { s.calc.Label8Click(); }},
+    {"BACK", [](Session& s) { s.calc.Label6Click(); }},
+    {"MC", [](Session& s) { s.calc.Label9Click(); }},
+    {"MR", [](Session& s) { s.calc.Label14Click(); }},
+    {"MS", [](Session& s) { s.calc.Label19Click(); }},
+    {"M+", [](Session& s) { s.calc.Label24Click(); }},
+};
+
+void PrintError(std::ostream& out, const core::Exception& error) {
+  out << error.ClassName() << ' ' << error.Message() << '\n';
+}
+
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (Lower(a[i]) != Lower(b[i])) return false;
+  return true;
+}
+
+}  // namespace
+
+std::optional<KeyAction> FindKey(std::string_view name) {
+  for (const KeyName& key : kKeys)
+    if (key.name == name) return KeyAction(key.action);
+  return std::nullopt;
+}
+
+void RunKeys(Session& session, const std::vector<KeyAction>& keys, std::ostream& out) {
+  size_t number = 0;
+  for (const KeyAction& key : keys) {
+    ++number;
+    try {
+      key(session);
+    } catch (const core::Exception& error) {
+      out << "error " << number << ' ';
+      PrintError(out, error);
+    }
+  }
+  PrintState(session, out);
+}
+
+void PrintState(const Session& session, std::ostream& out) {
+  const core::Registers& regs = session.calc.Regs();
+  const core::Display& display = session.display;
+  out << "display " << display.DisplayText().View() << '\n';
+  out << "back " << regs.BackScreen.View() << '\n';
+  out << "cache " << HexFloat(regs.BackCache) << '\n';
+  out << "main " << HexFloat(regs.MainValue) << '\n';
+  out << "memory " << HexFloat(regs.MemoryValue) << '\n';
+  out << "op " << regs.PendingOp << '\n';
+  out << "marks " << (display.IndicatorShown(core::Indicator::Memory) ? 'M' : '.')
+      << (display.IndicatorShown(core::Indicator::Plus) ? '+' : '.')
+      << (display.IndicatorShown(core::Indicator::Minus) ? '-' : '.') << '\n';
+}
+
+bool RunFormat(std::istream& in, std::ostream& out, char separator, std::string& problem) {
+  std::string line;
+  for (size_t number = 1; std::getline(in, line); ++number) {
+    const std::optional<double> value = ReadHexFloat(line);
+    if (!value) {
+      problem = "line " + std::to_string(number) + " is not a hexadecimal float";
+      return false;
+    }
+    out << core::Format(*value, separator) << '\n';
+  }
+  return true;
+}
+
+void RunParse(std::istream& in, std::ostream& out, char separator) {
+  std::string line;
+  while (std::getline(in, line)) {
+    try {
+      const double value = core::Parse(line, separator);
+      out << "= " << HexFloat(value) << '\n';
+    } catch (const core::Exception& error) {
+      out << "! ";
+      PrintError(out, error);
+    }
+  }
+}
+
+std::string HexFloat(double value) {
+  char buffer[64];
+  const int length = std::snprintf(buffer, sizeof buffer, "%a", value);
+  return std::string(buffer, static_cast<size_t>(length));
+}
+
+std::optional<double> ReadHexFloat(std::string_view text) {
+  bool negative = false;
+  if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
+    negative = text[0] == '-';
+    text.remove_prefix(1);
+  }
+  double value;
+  if (EqualsIgnoringCase(text, "inf") || EqualsIgnoringCase(text, "infinity")) {
+    value = std::numeric_limits<double>::infinity();
+  } else if (EqualsIgnoringCase(text, "nan")) {
+    value = std::numeric_limits<double>::quiet_NaN();
+  } else {
+    if (text.size() < 3 || text[0] != '0' || Lower(text[1]) != 'x') return std::nullopt;
+    text.remove_prefix(2);
+    if (text[0] == '+' || text[0] == '-') return std::nullopt;
+    const char* end = text.data() + text.size();
+    const std::from_chars_result read =
+        std::from_chars(text.data(), end, value, std::chars_format::hex);
+    if (read.ec != std::errc() || read.ptr != end) return std::nullopt;
+  }
+  return negative ? -value : value;
+}
+
+}  // namespace probe
