@@ -1,0 +1,253 @@
+"""Whole-program figures of the calculator next to a bare Qt Widgets window of the same size,
+measured from outside on one private Xvfb screen with openbox (bench/startup.sh runs this):
+
+- start to first frame: from starting the process to the moment a screen pixel inside the
+  window shows the display glass's colour (polled with GetImage, about 0.1 ms a round);
+- resident memory (VmRSS) once the started program has gone quiet;
+- CPU time (utime + stime) spent in 10 s without input after start;
+- key-press repaint: from the release of a digit key to the display's change on the screen,
+  on a short display and on displays of about 10,000 and 100,000 characters.
+"""
+
+import argparse
+import os
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
+                                "tests", "e2e"))
+import harness  # noqa: E402
+
+PROBE = (40, 55)                         # a point of the display glass, face coordinates
+GLASS = (0xD5, 0xDC, 0xBA)               # what the bare window is filled with
+ORIGIN = ((harness.SCREEN_WIDTH - 150) // 2, (harness.SCREEN_HEIGHT - 235) // 2)
+TICK_MS = 1000 / os.sysconf("SC_CLK_TCK")
+LIMIT = 1.3
+
+
+def CpuTicks(pid):
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return int(fields[11]) + int(fields[12])   # utime, stime
+
+
+def RssKiB(pid):
+    with open("/proc/%d/status" % pid) as f:
+        for line in f:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1])
+    raise RuntimeError("no VmRSS")
+
+
+def WaitQuiet(pid, quiet=0.3, timeout=10):
+    """Waits until the process has used no CPU time for `quiet` seconds."""
+    last, since = CpuTicks(pid), time.monotonic()
+    deadline = since + timeout
+    while time.monotonic() < deadline:
+        time.sleep(0.05)
+        now = CpuTicks(pid)
+        if now != last:
+            last, since = now, time.monotonic()
+        elif time.monotonic() - since >= quiet:
+            return
+    raise harness.Timeout("process %d did not go quiet" % pid)
+
+
+class Subject:
+    def __init__(self, session, name, executable, color):
+        self.session, self.name, self.executable, self.color = session, name, executable, color
+        self.runs = 0
+
+    def Start(self):
+        """Starts a fresh copy; returns (process, seconds to the first frame)."""
+        self.runs += 1
+        folder = os.path.join(self.session.dir, "%s-%d" % (self.name, self.runs))
+        os.mkdir(folder)
+        exe = os.path.join(folder, os.path.basename(self.executable))
+        shutil.copy2(self.executable, exe)
+        x, y = ORIGIN[0] + PROBE[0], ORIGIN[1] + PROBE[1]
+        screen = self.session.x
+        start = time.perf_counter()
+        process = subprocess.Popen([exe], cwd=folder, env=self.session.env,
+                                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL)
+        while screen.GetImage(x, y, 1, 1).Pixel(0, 0) != self.color:
+            if process.poll() is not None or time.perf_counter() - start > 30:
+                raise RuntimeError("%s showed no window" % self.name)
+            time.sleep(0.0002)
+        return process, time.perf_counter() - start
+
+    def Stop(self, process):
+        process.send_signal(signal.SIGTERM)
+        process.wait(30)
+        x, y = ORIGIN[0] + PROBE[0], ORIGIN[1] + PROBE[1]
+        harness.WaitUntil(lambda: self.session.x.GetImage(x, y, 1, 1).Pixel(0, 0) != self.color,
+                          "the window to go")
+
+
+def Startup(subjects, runs):
+    times = {s.name: [] for s in subjects}
+    memory = {s.name: [] for s in subjects}
+    for _ in range(runs):
+        for subject in subjects:   # interleaved, so drifts of the machine hit both alike
+            process, seconds = subject.Start()
+            WaitQuiet(process.pid)
+            times[subject.name].append(seconds * 1000)
+            memory[subject.name].append(RssKiB(process.pid) / 1024)
+            subject.Stop(process)
+    return times, memory
+
+
+def Idle(subject, seconds=10):
+    process, _ = subject.Start()
+    WaitQuiet(process.pid)
+    before = CpuTicks(process.pid)
+    time.sleep(seconds)
+    used = CpuTicks(process.pid) - before
+    subject.Stop(process)
+    return used
+
+
+class Keyboard:
+    """Clicks face keys with XTEST and times the display's change on the screen."""
+
+    def __init__(self, session, calc):
+        self.session, self.calc, self.x = session, calc, session.x
+        self.origin = calc.Origin()
+        dx, dy, dw, dh = harness.DISPLAY_LABEL
+        self.display = (self.origin[0] + dx, self.origin[1] + dy, dw, dh)
+        self.clicks = 0
+
+    def _Point(self, key):
+        kx, ky = harness.KEYS[key]
+        return self.origin[0] + kx, self.origin[1] + ky
+
+    def Bulk(self, count):
+        """count clicks alternating 1 and 2, then waits until the program has handled them:
+        the help key's message window opens only after every click before it."""
+        points = [self._Point("1"), self._Point("2")]
+        for i in range(count):
+            self.x.FakeMotion(*points[i % 2])
+            self.x.FakeButton(1, True)
+            self.x.FakeButton(1, False)
+            if i % 200 == 199:
+                self.x.Sync()
+        self.clicks += count
+        self.x.FakeMotion(*self._Point("help"))
+        self.x.FakeButton(1, True)
+        self.x.FakeButton(1, False)
+        self.x.Sync()
+        message = self.calc.WaitMessage(timeout=600)
+        self.session.Activate(message)
+        self.session.Key("Return")
+        self.calc.WaitGone(message)
+
+    def Timed(self, count):
+        """Milliseconds from each release to the display's change, for count clicks."""
+        results = []
+        for i in range(count):
+            key = "1" if self.clicks % 2 == 0 else "2"
+            point = self._Point(key)
+            before = self.x.GetImage(*self.display)
+            keyBefore = self.x.GetImage(*point, 1, 1)
+            self.x.FakeMotion(*point)
+            self.x.FakeButton(1, True)
+            harness.WaitUntil(lambda: self.x.GetImage(*point, 1, 1) != keyBefore,
+                              "the key to invert", interval=0.0002)
+            start = time.perf_counter()
+            self.x.FakeButton(1, False)
+            while self.x.GetImage(*self.display) == before:
+                if time.perf_counter() - start > 30:
+                    raise harness.Timeout("the display did not change")
+            results.append((time.perf_counter() - start) * 1000)
+            self.clicks += 1
+        return results
+
+
+def KeyPress(session, samples, longest):
+    calc = harness.Calculator(session, "[buckup]\nbool=1\n", name="keys").Start()
+    session.ParkPointer()
+    keyboard = Keyboard(session, calc)
+    rows = [("short", keyboard.Timed(samples))]
+    for target in (10_000, longest):
+        keyboard.Bulk(target - keyboard.clicks)
+        rows.append(("%d" % keyboard.clicks, keyboard.Timed(samples)))
+    calc.Signal(signal.SIGTERM)
+    calc.WaitExit(60)
+    length = len(calc.Settings().get(("buckup", "ekisyou"), ""))
+    return rows, length
+
+
+def Median(values):
+    return statistics.median(values)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("program")
+    parser.add_argument("bare")
+    parser.add_argument("--runs", type=int, default=11)
+    parser.add_argument("--samples", type=int, default=25)
+    parser.add_argument("--longest", type=int, default=100_000)
+    parser.add_argument("--idle-seconds", type=float, default=10)
+    args = parser.parse_args()
+    os.environ["MIRUKARU_EXE"] = args.program
+
+    failures = []
+    with harness.Session() as session:
+        session.ParkPointer()
+        program = harness.Calculator(session, name="probe").Start()
+        session.ParkPointer()
+        face = session.StablePicture(program.window)
+        glassColor = face.Pixel(*PROBE)
+        program.Signal(signal.SIGTERM)
+        program.WaitExit()
+        subjects = [Subject(session, "program", args.program, glassColor),
+                    Subject(session, "bare", args.bare, GLASS)]
+        for subject in subjects:   # warm the caches
+            subject.Stop(subject.Start()[0])
+
+        times, memory = Startup(subjects, args.runs)
+        idle = {s.name: Idle(s, args.idle_seconds) for s in subjects}
+        keyRows, length = KeyPress(session, args.samples, args.longest)
+
+    print("Under Xvfb 1280x1024x24 with openbox; medians of %d runs each." % args.runs)
+    print("%-28s %12s %12s %8s" % ("", "program", "bare window", "ratio"))
+    for label, table, unit in [("start to first frame", times, "ms"),
+                               ("resident memory", memory, "MiB")]:
+        p, b = Median(table["program"]), Median(table["bare"])
+        ratio = p / b
+        print("%-28s %9.1f %-2s %9.1f %-2s %8.2f" % (label, p, unit, b, unit, ratio))
+        if ratio > LIMIT:
+            failures.append("%s is %.2fx the bare window's (limit %.1fx)" % (label, ratio, LIMIT))
+    print("%-28s %9d tk %9d tk   (1 tick = %.0f ms)"
+          % ("CPU in %.0f s idle" % args.idle_seconds, idle["program"], idle["bare"], TICK_MS))
+    if idle["program"] > 1:
+        failures.append("the idle program used %d ticks of CPU" % idle["program"])
+
+    print("\nKey press to display change (ms), %d clicks each; display length saved at the "
+          "end: %d characters" % (args.samples, length))
+    print("%-28s %9s %9s %9s" % ("display length", "median", "p90", "max"))
+    shortMedian = Median(keyRows[0][1])
+    for name, values in keyRows:
+        ordered = sorted(values)
+        print("%-28s %9.2f %9.2f %9.2f" % (name, Median(values),
+                                           ordered[int(0.9 * (len(ordered) - 1))], ordered[-1]))
+    longRatio = Median(keyRows[-1][1]) / shortMedian
+    print("%-28s %9.2f" % ("ratio longest / short", longRatio))
+    if length < args.longest:
+        failures.append("the display reached only %d characters" % length)
+    if longRatio > LIMIT:
+        failures.append("a key press on the long display is %.2fx slower" % longRatio)
+
+    for failure in failures:
+        print("FAIL:", failure)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,478 @@
+"""Drives the real program on a private X server: Xvfb with openbox, xdotool for input,
+xwininfo/xprop for windows, and xproto for pixels, shapes and the clipboard.
+
+A Session is one X server with its window manager; a Calculator is one copy of the program in
+a folder of its own, so its settings file (mirukaru.ini beside the executable) is the test's.
+Face coordinates are pixels of the 150 x 235 window, relative to its top-left corner.
+"""
+
+import contextlib
+import os
+import select
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+
+import xproto
+
+SCREEN_WIDTH, SCREEN_HEIGHT = 1280, 1024
+FACE_WIDTH, FACE_HEIGHT = 150, 235
+MAIN_TITLE = "ミルカル"
+APP_TITLE = "ミルカル改"
+
+# Centres of the hot areas (all 18 x 16) by the legend printed under them.
+_KEY_ORIGINS = {
+    "exit": (20, 98), "help": (43, 98), "back": (66, 98), "C": (89, 98), "CE": (112, 98),
+    "MC": (20, 120), "1": (43, 120), "2": (66, 120), "3": (89, 120), "÷": (112, 120),
+    "MR": (20, 140), "4": (43, 140), "5": (66, 140), "6": (89, 140), "×": (112, 140),
+    "MS": (20, 161), "7": (43, 161), "8": (66, 161), "9": (89, 161), "−": (112, 161),
+    "M+": (20, 182), "0": (43, 182), ".": (66, 182), "＝": (89, 182), "＋": (112, 182),
+}
+KEYS = {name: (x + 9, y + 8) for name, (x, y) in _KEY_ORIGINS.items()}
+KEYS["status"] = (17 + 16, 16 + 6)   # the word mark
+KEYS["egg"] = (56 + 16, 80 + 8)      # the unmarked spot between display and keypad
+DISPLAY_LABEL = (18, 43, 105, 18)
+DISPLAY_POINT = (18 + 52, 43 + 9)
+# Where each mark's ink lies on the glass (inside the labels, off the bezel).
+MARK_AREAS = {"memory": (17, 40, 7, 9), "minus": (125, 39, 10, 11), "plus": (125, 51, 10, 12)}
+BARE_FACE_POINT = (100, 20)          # plate right of the word mark, above the display
+MENU_POINT = (110, 205)              # plate below the keys, inside every outline; the menu
+                                     # opened there covers only the bottom-right corner
+
+# Positions in the context menu, counted in Down presses (separators are skipped).
+MENU_ITEMS = {"たまごっち電卓": 1, "ノーマル電卓": 2, "はめ込み電卓": 3, "バックアップ": 4,
+              "バージョン情報": 5, "終了": 6}
+
+DEFAULT_TIMEOUT = 15.0
+
+
+class Timeout(AssertionError):
+    pass
+
+
+def WaitUntil(predicate, what, timeout=DEFAULT_TIMEOUT, interval=0.02):
+    """Polls predicate until it returns something true, which is returned."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise Timeout("timed out after %.0f s waiting for %s" % (timeout, what))
+        time.sleep(interval)
+
+
+def ReadIni(path):
+    """{(section, key): value} of an initialization file in code page 932; names lower-cased,
+    the first of duplicate keys wins."""
+    values, section = {}, None
+    with open(path, "rb") as f:
+        for line in f.read().decode("cp932").splitlines():
+            if line.startswith("["):
+                section = line[1:line.index("]")].lower() if "]" in line else None
+            elif section is not None and "=" in line:
+                key, value = line.split("=", 1)
+                values.setdefault((section, key.lower()), value)
+    return values
+
+
+def WriteIni(path, text):
+    with open(path, "wb") as f:
+        f.write(text.encode("cp932"))
+
+
+def InkMask(image, threshold=100):
+    """The dark pixels of an image: the set of (x, y) whose luminance lies below threshold."""
+    return {(x, y) for y in range(image.height) for x in range(image.width)
+            if sum(w * c for w, c in zip((299, 587, 114), image.Pixel(x, y))) < threshold * 1000}
+
+
+def _UnderMemoryMark(x, y):
+    """The memory mark lies over the top-left corner of the display label."""
+    return x < 8 and y < 11
+
+
+def MaskDistance(a, b, shift=1):
+    """Pixels in one mask but not the other, for the best offset of up to shift pixels."""
+    return min(len(a ^ {(x + dx, y + dy) for x, y in b})
+               for dx in range(-shift, shift + 1) for dy in range(-shift, shift + 1))
+
+
+def _Executable(name):
+    path = os.environ.get(name)
+    if not path or not os.access(path, os.X_OK):
+        raise RuntimeError("%s must name a built executable" % name)
+    return path
+
+
+class Session:
+    """One Xvfb screen of 1280 x 1024 x 24 with openbox running on it."""
+
+    def __init__(self):
+        self.dir = tempfile.mkdtemp(prefix="mirukaru-e2e-")
+        self.processes_ = []
+        read, write = os.pipe()
+        self.xvfb_ = self._Spawn(["Xvfb", "-displayfd", str(write), "-screen", "0",
+                                  "%dx%dx24" % (SCREEN_WIDTH, SCREEN_HEIGHT), "-nolisten", "tcp",
+                                  "-br", "-noreset"], pass_fds=(write,), env=os.environ,
+                                 stderr=subprocess.DEVNULL)
+        os.close(write)
+        with os.fdopen(read) as pipe:
+            number = pipe.readline().strip()
+        if not number:
+            raise RuntimeError("Xvfb did not start")
+        self.display = ":" + number
+        self.x = WaitUntil(self._Connect, "the X server")
+        self.env = self._Environment()
+        self._Spawn(["openbox", "--sm-disable", "--config-file", self._OpenboxConfig()],
+                    stderr=subprocess.DEVNULL)
+        WaitUntil(lambda: "window id" in self.Tool("xprop", "-root", "_NET_SUPPORTING_WM_CHECK"),
+                  "openbox")
+
+    def _Connect(self):
+        try:
+            return xproto.Connection(self.display)
+        except OSError:
+            return None
+
+    def _Environment(self):
+        env = {k: v for k, v in os.environ.items()
+               if not k.startswith(("QT_", "WAYLAND_", "XDG_", "LC_", "DBUS_"))}
+        runtime = os.path.join(self.dir, "runtime")
+        os.mkdir(runtime, 0o700)
+        env.update(DISPLAY=self.display, LANG="ja_JP.UTF-8", LC_ALL="ja_JP.UTF-8",
+                   QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=runtime, HOME=self.dir,
+                   XDG_CONFIG_HOME=os.path.join(self.dir, "config"), NO_AT_BRIDGE="1",
+                   QT_ACCESSIBILITY="0")
+        return env
+
+    def _OpenboxConfig(self):
+        # Openbox's own defaults, with one desktop and no animation.
+        path = os.path.join(self.dir, "openbox.xml")
+        with open(path, "w") as f:
+            f.write('<?xml version="1.0"?>\n<openbox_config xmlns="http://openbox.org/3.4/rc">'
+                    "<focus><focusNew>yes</focusNew></focus>"
+                    "<desktops><number>1</number></desktops>"
+                    "<theme><animateIconify>no</animateIconify></theme>"
+                    "</openbox_config>\n")
+        return path
+
+    def _Spawn(self, argv, env=None, **kwargs):
+        process = subprocess.Popen(argv, env=env or self.env, stdin=subprocess.DEVNULL,
+                                   stdout=kwargs.pop("stdout", subprocess.DEVNULL),
+                                   stderr=kwargs.pop("stderr", None), **kwargs)
+        self.processes_.append(process)
+        return process
+
+    def Close(self):
+        for process in reversed(self.processes_):
+            if process.poll() is None:
+                process.kill()
+                process.wait()
+            if process.stdout:
+                process.stdout.close()
+        self.x.Close()
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *args):
+        self.Close()
+
+    # --- tools
+
+    def Tool(self, *argv, check=False):
+        result = subprocess.run(argv, env=self.env, capture_output=True, timeout=20)
+        if check and result.returncode != 0:
+            raise RuntimeError("%s failed: %s" % (argv[0], result.stderr.decode(errors="replace")))
+        return result.stdout.decode("utf-8", errors="replace")
+
+    def XdoTool(self, *args):
+        return self.Tool("xdotool", *args, check=True)
+
+    def MoveTo(self, x, y):
+        self.XdoTool("mousemove", "--sync", str(x), str(y))
+
+    def Click(self, x, y, button=1):
+        self.XdoTool("mousemove", "--sync", str(x), str(y), "click", str(button))
+
+    def Key(self, *keys):
+        self.XdoTool("key", "--clearmodifiers", *keys)
+
+    def ParkPointer(self):
+        """Moves the pointer to the screen's bottom-right corner, away from every window under
+        test, so that no hint covers what a test looks at."""
+        self.MoveTo(SCREEN_WIDTH - 1, SCREEN_HEIGHT - 1)
+
+    # --- windows
+
+    def VisibleWindows(self, pid):
+        out = subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid", str(pid)],
+                             env=self.env, capture_output=True, timeout=20).stdout
+        return [int(w) for w in out.split()]
+
+    def Geometry(self, window):
+        """(x, y, width, height) of the window's inside, in root coordinates."""
+        info = {}
+        for line in self.Tool("xwininfo", "-id", str(window)).splitlines():
+            if ":" in line:
+                key, value = line.strip().split(":", 1)
+                info[key] = value.strip()
+        return (int(info["Absolute upper-left X"]), int(info["Absolute upper-left Y"]),
+                int(info["Width"]), int(info["Height"]))
+
+    def Name(self, window):
+        return self.Tool("xdotool", "getwindowname", str(window)).rstrip("\n")
+
+    def OverrideRedirect(self, window):
+        return "Override Redirect State: yes" in self.Tool("xwininfo", "-id", str(window))
+
+    def Property(self, window, name):
+        return self.Tool("xprop", "-id", str(window), name)
+
+    def ShapeContains(self, window, x, y, kind=0):
+        return any(rx <= x < rx + w and ry <= y < ry + h
+                   for rx, ry, w, h in self.x.ShapeRectangles(window, kind))
+
+    def Screen(self, x=0, y=0, width=SCREEN_WIDTH, height=SCREEN_HEIGHT):
+        return self.x.GetImage(x, y, width, height)
+
+    def StablePicture(self, window):
+        """The window's pixels once two captures in a row agree (it has finished painting)."""
+        geometry = self.Geometry(window)
+        last = [None]
+
+        def Settled():
+            picture = self.Screen(*geometry)
+            settled = picture == last[0]
+            last[0] = picture
+            return settled and picture
+        return WaitUntil(Settled, "window %#x to settle" % window)
+
+    def Activate(self, window):
+        self.XdoTool("windowactivate", "--sync", str(window))
+
+    # --- helpers of our own
+
+    def _Helper(self, *args):
+        return self.Tool(_Executable("MIRUKARU_E2E_HELPER"), *args, check=True)
+
+    def TextWidth(self, family, pixels, text):
+        return int(self._Helper("text-width", family, str(pixels), text))
+
+    def ReferenceDisplay(self, text):
+        """Ink mask of text as the display should draw it: a set of (x, y) in the label."""
+        path = os.path.join(self.dir, "display.ppm")
+        self._Helper("display", text, path)
+        with open(path, "rb") as f:
+            data = f.read()
+        magic, width, height, _, pixels = data.split(maxsplit=4)
+        assert magic == b"P6", "the helper wrote no PPM"
+        return InkMask(xproto.Image(int(width), int(height), pixels))
+
+    def ReferenceErrorBox(self, title, text):
+        """The inside of a plain critical message box with this title, text and one OK button."""
+        process = self._Spawn([_Executable("MIRUKARU_E2E_HELPER"), "error-box", title, text])
+        box = WaitUntil(lambda: self.VisibleWindows(process.pid), "the reference box")[0]
+        picture = self.StablePicture(box)
+        self.Activate(box)
+        self.Key("Return")
+        process.wait(DEFAULT_TIMEOUT)
+        return picture
+
+    def StartBackdrop(self, x, y, width, height, color):
+        """A plain window of one colour (#rrggbb) that reports its mouse presses; returns a
+        Backdrop once its colour is on the screen."""
+        process = self._Spawn([_Executable("MIRUKARU_E2E_HELPER"), "backdrop", str(x), str(y),
+                               str(width), str(height), color], stdout=subprocess.PIPE)
+        rgb = tuple(int(color[i:i + 2], 16) for i in (1, 3, 5))
+        WaitUntil(lambda: self.x.GetImage(x + width // 2, y + height // 2, 1, 1).Pixel(0, 0) == rgb,
+                  "the backdrop window")
+        return Backdrop(process)
+
+
+class Backdrop:
+    def __init__(self, process):
+        self.process_ = process
+        self.buffer_ = b""
+
+    def NextPress(self, timeout=DEFAULT_TIMEOUT):
+        """(global x, global y, button) of the next press it reports."""
+        deadline = time.monotonic() + timeout
+        fd = self.process_.stdout.fileno()
+        while b"\n" not in self.buffer_:
+            left = deadline - time.monotonic()
+            if left <= 0 or not select.select([fd], [], [], left)[0]:
+                raise Timeout("the window behind got no press within %.0f s" % timeout)
+            chunk = os.read(fd, 4096)
+            if not chunk:
+                raise AssertionError("the backdrop window ended")
+            self.buffer_ += chunk
+        line, self.buffer_ = self.buffer_.split(b"\n", 1)
+        return tuple(int(v) for v in line.split()[1:])
+
+
+class Calculator:
+    """One copy of the program in its own folder, with an optional settings file."""
+
+    def __init__(self, session, ini=None, name="app"):
+        self.session = session
+        self.folder = os.path.join(session.dir, name)
+        os.mkdir(self.folder)
+        self.exe = os.path.join(self.folder, "mirukaru")
+        shutil.copy2(_Executable("MIRUKARU_EXE"), self.exe)
+        self.iniPath = os.path.join(self.folder, "mirukaru.ini")
+        if ini is not None:
+            WriteIni(self.iniPath, ini)
+        self.process = None
+        self.window = None
+        self.log = os.path.join(self.folder, "stderr.txt")
+
+    def Start(self, waitForMain=True):
+        with open(self.log, "wb") as log:
+            self.process = self.session._Spawn([self.exe], stderr=log, cwd=self.folder)
+        if waitForMain:
+            self.window = self.WaitWindow(MAIN_TITLE)
+        return self
+
+    @property
+    def pid(self):
+        return self.process.pid
+
+    def Windows(self):
+        return self.session.VisibleWindows(self.pid)
+
+    def WaitWindow(self, title=None, exclude=(), timeout=DEFAULT_TIMEOUT):
+        """A visible top-level window of the program with this title (any, if None) that is not
+        in exclude."""
+        def Find():
+            self._CheckRunning()
+            for w in self.Windows():
+                if w not in exclude and (title is None or self.session.Name(w) == title):
+                    return w
+            return None
+        return WaitUntil(Find, "a window titled %r" % title, timeout)
+
+    def WaitGone(self, window, timeout=DEFAULT_TIMEOUT):
+        WaitUntil(lambda: window not in self.Windows(), "window %#x to close" % window, timeout)
+
+    def _CheckRunning(self):
+        if self.process.poll() is not None:
+            raise AssertionError("the program ended with %s; its errors:\n%s"
+                                 % (self.process.returncode, self.Log()))
+
+    def Log(self):
+        with open(self.log, "rb") as f:
+            return f.read().decode("utf-8", errors="replace")
+
+    def Origin(self):
+        x, y, _, _ = self.session.Geometry(self.window)
+        return x, y
+
+    def At(self, point):
+        x, y = self.Origin()
+        return x + point[0], y + point[1]
+
+    def Click(self, point, button=1):
+        self.session.Click(*self.At(point), button=button)
+
+    def Keys(self, sequence):
+        """Clicks the face keys named in a space-separated sequence ("1 2 ＋ 3 ＝")."""
+        origin = self.Origin()
+        for key in sequence.split():
+            x, y = KEYS[key]
+            self.session.Click(origin[0] + x, origin[1] + y)
+
+    def Face(self):
+        """The window's pixels as now on the screen."""
+        x, y = self.Origin()
+        return self.session.Screen(x, y, FACE_WIDTH, FACE_HEIGHT)
+
+    def DisplayInk(self):
+        face = self.Face()
+        x, y, w, h = DISPLAY_LABEL
+        return {p for p in InkMask(face.Crop(x, y, w, h)) if not _UnderMemoryMark(*p)}
+
+    def WaitDisplay(self, text, timeout=DEFAULT_TIMEOUT):
+        """Waits until the display shows text (compared with the helper's drawing of it)."""
+        expected = {p for p in self.session.ReferenceDisplay(text) if not _UnderMemoryMark(*p)}
+        tolerance = 3 + len(expected) // 20
+        try:
+            WaitUntil(lambda: MaskDistance(self.DisplayInk(), expected) <= tolerance,
+                      "the display to show %r" % text[-20:], timeout)
+        except Timeout:
+            SaveArtifact(self.Face(), "display-not-%s.png" % "".join(
+                c if c.isalnum() else "_" for c in text[-20:]))
+            raise
+
+    def Marks(self):
+        """{"memory", "plus", "minus"}: the marks now lit on the display glass."""
+        face = self.Face()
+        return {name for name, (x, y, w, h) in MARK_AREAS.items()
+                if len(InkMask(face.Crop(x, y, w, h), 60)) >= 3}
+
+    def OpenMenu(self, point):
+        """Right-clicks at a face point; returns the menu window."""
+        before = set(self.Windows())
+        self.Click(point, button=3)
+        return WaitUntil(lambda: self.NewMenu(before), "the context menu")
+
+    def NewMenu(self, before):
+        """A pop-up (override-redirect, not a hint) window of the program not in before."""
+        self._CheckRunning()
+        for w in self.Windows():
+            if (w not in before and self.session.OverrideRedirect(w)
+                    and "TOOLTIP" not in self.session.Property(w, "_NET_WM_WINDOW_TYPE")):
+                return w
+        return None
+
+    def Choose(self, item, at=MENU_POINT):
+        """Opens the context menu and chooses an item with the keyboard."""
+        menu = self.OpenMenu(at)
+        self.session.Key(*(["Down"] * MENU_ITEMS[item]), "Return")
+        self.WaitGone(menu)
+
+    def WaitMessage(self):
+        """The message window, once it is shown."""
+        return self.WaitWindow(exclude=(self.window,))
+
+    def WaitExit(self, timeout=DEFAULT_TIMEOUT):
+        try:
+            return self.process.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise Timeout("the program did not end within %.0f s" % timeout) from None
+
+    def Exit(self):
+        """Ends the program with its exit key and returns the saved settings."""
+        self.Keys("exit")
+        self.WaitExit()
+        return self.Settings()
+
+    def Signal(self, number):
+        os.kill(self.pid, number)
+
+    def Settings(self):
+        return ReadIni(self.iniPath)
+
+
+@contextlib.contextmanager
+def Running(ini=None):
+    """A session with one started calculator: yields (session, calculator)."""
+    with Session() as session:
+        calc = Calculator(session, ini).Start()
+        try:
+            yield session, calc
+        finally:
+            if calc.process.poll() is None:
+                calc.process.send_signal(signal.SIGKILL)
+                calc.process.wait()
+
+
+def SaveArtifact(image, name):
+    folder = os.environ.get("MIRUKARU_E2E_ARTIFACTS")
+    if folder:
+        os.makedirs(folder, exist_ok=True)
+        image.SavePng(os.path.join(folder, name))
