@@ -88,11 +88,8 @@ void Application::ShowError(const QString& message) {
   QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok);
   box.setTextFormat(Qt::PlainText);  // a message is data, never markup
   box.setWindowIcon(windowIcon());
-  // Transient for the main form: the program keeps its single task-bar entry.
-  box.winId();
-  if (mainForm_ != nullptr && mainForm_->windowHandle() != nullptr) {
-    box.windowHandle()->setTransientParent(mainForm_->windowHandle());
-  }
+  // Without a parent the box belongs to the program's hidden group leader window, as the
+  // program's other windows do, and adds no task-bar entry of its own.
   BeginModal(nullptr);
   openBoxes_.push_back(&box);
   box.exec();
@@ -123,6 +120,12 @@ void Application::RequestEnd() {
 void Application::MainFormClosed() {
   CloseModals();
   quit();
+}
+
+void Application::RepaintUnder(const QRegion& global, const Form* except) {
+  for (Form* form : forms_) {
+    if (form != except && form->isVisible()) form->RepaintNow(global.translated(-form->pos()));
+  }
 }
 
 void Application::HideAllForms() {

@@ -63,6 +63,9 @@ class Application : public QApplication {
   void RequestEnd();
   // The main form was closed: open modal windows and error boxes close, the loop ends.
   void MainFormClosed();
+  // The forms other than `except` repaint at once what lies under `global` (screen pixels):
+  // what a window that has just gone uncovered them.
+  void RepaintUnder(const QRegion& global, const Form* except);
   // Hides every form at once (the first step of the shutdown).
   void HideAllForms();
 

@@ -61,6 +61,14 @@ void Form::Invalidate(const QRect& area) {
   update(inside);
 }
 
+void Form::RepaintNow(const QRegion& region) {
+  const QRegion inside = region & rect();
+  if (inside.isEmpty()) return;
+  dirty_ += inside;
+  skipOnExpose_ += inside;
+  repaint(inside);
+}
+
 QRect Form::DeviceRect(const QRect& logical) const {
   const qreal ratio = surface_.devicePixelRatio();
   return QRectF(logical.x() * ratio, logical.y() * ratio, logical.width() * ratio,
@@ -83,7 +91,7 @@ void Form::InvertKey(const Label& label) {
 
 void Form::SetShape(const QRegion& region, bool redraw) {
   if (redraw) {
-    keepOnExpose_ = QRegion();
+    skipOnExpose_ = QRegion();
     setMask(region);
     InvalidateAll();
     return;
@@ -102,7 +110,7 @@ void Form::SetShape(const QRegion& region, bool redraw) {
       painter.drawImage(rect(), screen);
     }
     dirty_ -= gained;
-    keepOnExpose_ += gained;
+    skipOnExpose_ += gained;
     repaint(gained);
   }
   setMask(region);
@@ -122,7 +130,7 @@ QImage Form::GrabScreen(const QRect& global) const {
 void Form::StartWindowDrag() {
   if (QWindow* window = windowHandle(); window != nullptr && window->startSystemMove()) return;
   manualDrag_ = true;
-  dragOffset_ = QCursor::pos() - pos();
+  dragOffset_ = pressGlobal_ - pos();
 }
 
 void Form::ShowModal() {
@@ -134,10 +142,14 @@ void Form::ShowModal() {
   show();
   raise();
   activateWindow();
-  if (isVisible()) loop.exec(QEventLoop::DialogExec);
+  const bool shown = isVisible();
+  if (shown) loop.exec(QEventLoop::DialogExec);
   modalLoop_ = nullptr;
+  const QRegion covered = (mask().isEmpty() ? QRegion(rect()) : mask()).translated(pos());
   hide();
   app_.EndModal();
+  // The windows below repaint what this one covered before the caller goes on.
+  if (shown) app_.RepaintUnder(covered, this);
 }
 
 void Form::SetTopmost(bool on) {
@@ -202,8 +214,8 @@ bool Form::eventFilter(QObject* watched, QEvent* event) {
     QRegion exposed = static_cast<QExposeEvent*>(event)->region();
     QT_WARNING_POP
     if (exposed.isEmpty()) exposed = rect();
-    exposed -= keepOnExpose_;
-    keepOnExpose_ = QRegion();
+    exposed -= skipOnExpose_;
+    skipOnExpose_ = QRegion();
     dirty_ += exposed & rect();
     update(exposed);
   }
@@ -290,6 +302,7 @@ void Form::mouseDoubleClickEvent(QMouseEvent* event) { Press(*event, true); }
 void Form::Press(const QMouseEvent& event, bool second) {
   hints_.Press();
   const QPoint point = event.position().toPoint();
+  pressGlobal_ = event.globalPosition().toPoint();
   Label* label = LabelAt(point);
   switch (event.button()) {
     case Qt::LeftButton:

@@ -48,6 +48,8 @@ class Form : public QWidget {
 
   // Re-render `area` at the next paint.
   void Invalidate(const QRect& area);
+  // Re-render `region` now; the window system's expose of it that follows adds nothing.
+  void RepaintNow(const QRegion& region);
   void InvalidateAll() { Invalidate(rect()); }
   // Each pixel of the label's rectangle becomes its colour negative, on the surface and at
   // once on the screen; a second call restores it exactly.
@@ -59,7 +61,8 @@ class Form : public QWidget {
   void SetShape(const QRegion& region, bool redraw);
   QRegion Shape() const { return mask(); }
 
-  // A move of the window with the mouse until the button is released.
+  // A move of the window with the mouse until the button is released (for the press being
+  // handled).
   void StartWindowDrag();
 
   // Shows the form and runs a nested loop until it is closed; the other forms are disabled
@@ -116,8 +119,9 @@ class Form : public QWidget {
   std::vector<std::unique_ptr<Label>> labels_;
   QImage surface_;
   QRegion dirty_;
-  // Newly included by a shape without redraw: the expose that follows does not re-render it.
-  QRegion keepOnExpose_;
+  // Already up to date for the expose that follows (an area newly included by a shape without
+  // redraw, or one repainted at once): that expose does not re-render it.
+  QRegion skipOnExpose_;
   QColor background_;
   QString hint_;
   HintController hints_;
@@ -128,6 +132,7 @@ class Form : public QWidget {
   Label* captured_ = nullptr;
   bool clickArmed_ = false;
   bool manualDrag_ = false;
+  QPoint pressGlobal_;
   QPoint dragOffset_;
 
   QEventLoop* modalLoop_ = nullptr;

@@ -1,0 +1,348 @@
+// The calculator window headless: its keys wired to the core, the display and the marks, the
+// message texts, the failures, the shapes and the menu.
+
+#include <QMenu>
+
+#include "core/calculator.h"
+#include "form_fixture.h"
+#include "platform/shapes.h"
+
+namespace {
+
+using test::FormsTest;
+
+TEST_F(FormsTest, StartsAtZeroWithMarksHiddenAndTheResetStatus) {
+  Start();
+  EXPECT_EQ(Display(), "0");
+  EXPECT_EQ(form1->ekisyou->Text(), QStringLiteral("0"));
+  EXPECT_FALSE(form1->memory->Visible());
+  EXPECT_FALSE(form1->plus->Visible());
+  EXPECT_FALSE(form1->mainasu->Visible());
+  EXPECT_EQ(form1->size(), QSize(150, 235));
+  EXPECT_EQ(ClickForMessage(form1->Label1),
+            "≪使用状況≫ [ 液晶画面 ： 0, メモリー ： 0, バックキャッシュ ： 0, 裏画面 ： 0 ]");
+}
+
+TEST_F(FormsTest, TwelvePlusThreeEqualsFifteen) {
+  Start();
+  for (auto* key : {form1->Label10, form1->Label11, form1->Label28, form1->Label12, form1->Label27})
+    Click(key);
+  EXPECT_EQ(Display(), "15");
+}
+
+// Every calculator key does on the window what its core method does on a plain display.
+struct KeyCase {
+  const char* label;
+  std::function<void(core::Calculator&)> action;
+};
+
+class KeyWiringTest : public FormsTest, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(KeyWiringTest, ClickDoesWhatTheCoreKeyDoes) {
+  Start();
+  core::PlainDisplay plain;
+  core::Calculator reference(plain, '.');
+  reference.Reset();
+  // 7 + 2, then the key: each key changes something from here.
+  const std::vector<std::pair<platform::Label*, std::function<void(core::Calculator&)>>> prefix =
+      {{form1->Label20, [](core::Calculator& c) { c.Label10Click('7'); }},
+       {form1->Label28, [](core::Calculator& c) { c.Label28Click(); }},
+       {form1->Label11, [](core::Calculator& c) { c.Label10Click('2'); }}};
+  for (const auto& [key, action] : prefix) {
+    Click(key);
+    action(reference);
+  }
+  platform::Label* key = nullptr;
+  for (const auto& label : form1->Labels()) {
+    if (label->Name() == QLatin1String(GetParam().label)) key = label.get();
+  }
+  ASSERT_NE(key, nullptr);
+  Click(key);
+  GetParam().action(reference);
+
+  const core::Registers& mine = form1->Calc().Regs();
+  const core::Registers& theirs = reference.Regs();
+  EXPECT_EQ(Display(), std::string(plain.DisplayText().View()));
+  EXPECT_EQ(mine.BackScreen.View(), theirs.BackScreen.View());
+  EXPECT_EQ(mine.PendingOp, theirs.PendingOp);
+  EXPECT_EQ(mine.BackCache, theirs.BackCache);
+  EXPECT_EQ(mine.MainValue, theirs.MainValue);
+  EXPECT_EQ(mine.MemoryValue, theirs.MemoryValue);
+  for (auto mark : {core::Indicator::Memory, core::Indicator::Plus, core::Indicator::Minus})
+    EXPECT_EQ(form1->IndicatorShown(mark), plain.IndicatorShown(mark));
+}
+
+using C = core::Calculator;
+INSTANTIATE_TEST_SUITE_P(
+    Keys, KeyWiringTest,
+    ::testing::Values(KeyCase{"Label10", [](C& c) { c.Label10Click('1'); }},
+                      KeyCase{"Label11", [](C& c) { c.Label10Click('2'); }},
+                      KeyCase{"Label12", [](C& c) { c.Label10Click('3'); }},
+                      KeyCase{"Label15", [](C& c) { c.Label10Click('4'); }},
+                      KeyCase{"Label16", [](C& c) { c.Label10Click('5'); }},
+                      KeyCase{"Label17", [](C& c) { c.Label10Click('6'); }},
+                      KeyCase{"Label20", [](C& c) { c.Label10Click('7'); }},
+                      KeyCase{"Label21", [](C& c) { c.Label10Click('8'); }},
+                      KeyCase{"Label22", [](C& c) { c.Label10Click('9'); }},
+                      KeyCase{"Label25", [](C& c) { c.Label10Click('0'); }},
+                      KeyCase{"Label26", [](C& c) { c.Label10Click('.'); }},
+                      KeyCase{"Label13", [](C& c) { c.Label13Click(); }},
+                      KeyCase{"Label18", [](C& c) { c.Label18Click(); }},
+                      KeyCase{"Label23", [](C& c) { c.Label23Click(); }},
+                      KeyCase{"Label28", [](C& c) { c.Label28Click(); }},
+                      KeyCase{"Label27", [](C& c) { c.Label27Click(); }},
+                      KeyCase{"Label7", [](C& c) { c.Label7Click(); }},
+                      KeyCase{"Label8", [](C& c) { c.Label8Click(); }},
+                      KeyCase{"Label6", [](C& c) { c.Label6Click(); }},
+                      KeyCase{"Label9", [](C& c) { c.Label9Click(); }},
+                      KeyCase{"Label14", [](C& c) { c.Label14Click(); }},
+                      KeyCase{"Label19", [](C& c) { c.Label19Click(); }},
+                      KeyCase{"Label24", [](C& c) { c.Label24Click(); }}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(FormsTest, HotAreasLieInCreationOrderWithTheirHints) {
+  Start();
+  const char* order[] = {"ekisyou", "mainasu", "plus",    "memory",  "Label4",  "Label5",
+                         "Label6",  "Label7",  "Label8",  "Label9",  "Label10", "Label11",
+                         "Label12", "Label13", "Label14", "Label15", "Label16", "Label17",
+                         "Label18", "Label19", "Label20", "Label21", "Label22", "Label23",
+                         "Label24", "Label25", "Label26", "Label27", "Label28", "Label1",
+                         "Label2"};
+  ASSERT_EQ(form1->Labels().size(), std::size(order));
+  for (size_t i = 0; i < std::size(order); ++i)
+    EXPECT_EQ(form1->Labels()[i]->Name().toStdString(), order[i]);
+  EXPECT_EQ(form1->Label9->Hint(), QStringLiteral("メモリー  クリヤー"));
+  EXPECT_EQ(form1->Label27->Hint(), QStringLiteral("＝"));
+  EXPECT_TRUE(form1->memory->Hint().isEmpty());
+}
+
+TEST_F(FormsTest, MemoryMarkCoversTheDisplayCornerOnlyWhenShown) {
+  Start();
+  const QPoint corner(19, 44);
+  EXPECT_EQ(form1->LabelAt(corner), form1->ekisyou);
+  form1->ShowIndicator(core::Indicator::Memory, true);
+  EXPECT_EQ(form1->LabelAt(corner), form1->memory);
+}
+
+TEST_F(FormsTest, PressOnDisplayOrShownMarkDoesNotMoveTheWindow) {
+  Start();
+  form1->ShowIndicator(core::Indicator::Plus, true);
+  const QPoint start = form1->pos();
+  for (platform::Label* label : {form1->ekisyou, form1->plus}) {
+    const QPoint at = test::Centre(*label);
+    mouse->Press(Qt::LeftButton, at);
+    mouse->Move(at + QPoint(20, 20));
+    mouse->Release(Qt::LeftButton, at + QPoint(20, 20));
+  }
+  EXPECT_EQ(form1->pos(), start);
+  const QPoint between(40, 118);  // between the MC and 1 keys
+  ASSERT_EQ(form1->LabelAt(between), nullptr);
+  mouse->Press(Qt::LeftButton, between);
+  mouse->Move(between + QPoint(20, 20));
+  mouse->Release(Qt::LeftButton, between);  // the window moved along with the pointer
+  EXPECT_EQ(form1->pos(), start + QPoint(20, 20));
+}
+
+TEST_F(FormsTest, LongDisplayGivesTheLabelOnlyItsTail) {
+  Start();
+  form1->SetDisplayText(core::Text(std::string(100000, '9')));
+  Click(form1->Label20);
+  EXPECT_EQ(form1->DisplayText().Size(), 100001u);
+  EXPECT_LT(form1->ekisyou->Text().size(), 2000);
+  EXPECT_TRUE(form1->ekisyou->Text().endsWith(QStringLiteral("997")));
+}
+
+TEST_F(FormsTest, DisplayClickShowsTheWholeDisplayText) {
+  Start();
+  for (auto* key : {form1->Label10, form1->Label26, form1->Label16}) Click(key);
+  EXPECT_EQ(ClickForMessage(form1->ekisyou), "1.5");
+}
+
+TEST_F(FormsTest, HelpKeyShowsTheCreditAndStaysInvertedWhenTheMessageCoveredIt) {
+  Start();
+  const QImage before = test::Grab(*form1);
+  QRect covered;
+  test::WhenVisible(*form2, [&] {
+    covered = form2->geometry();
+    EXPECT_FALSE(form1->isEnabled());
+    EXPECT_FALSE(form1->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    form2->close();
+  });
+  Click(form1->Label5);
+  EXPECT_TRUE(form1->isEnabled());
+  EXPECT_TRUE(form1->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  const QRect key = form1->Label5->Rect();
+  ASSERT_TRUE(covered.contains(key.translated(form1->pos())));
+  EXPECT_TRUE(test::IsNegativeOf(test::Grab(*form1), before, key));
+}
+
+TEST_F(FormsTest, HelpText) {
+  Start();
+  EXPECT_EQ(ClickForMessage(form1->Label5), "制 作 ： 柏 木  遥 人");
+}
+
+TEST_F(FormsTest, DivideOnMinusReportsAndLeavesTheKeyInverted) {
+  test::ErrorBoxes boxes;
+  Start();
+  Click(form1->Label23);
+  ASSERT_EQ(Display(), "-");
+  const QImage before = test::Grab(*form1);
+  Click(form1->Label13);
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0], "ミルカル改|'-' は浮動小数点数ではありません.");
+  EXPECT_TRUE(test::IsNegativeOf(test::Grab(*form1), before, form1->Label13->Rect()));
+}
+
+TEST_F(FormsTest, ZeroDivideMessageGetsAFullStop) {
+  test::ErrorBoxes boxes;
+  Start();
+  for (auto* key : {form1->Label16, form1->Label13, form1->Label25, form1->Label27}) Click(key);
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0], "ミルカル改|0 による浮動小数点数除算.");
+}
+
+TEST_F(FormsTest, BadStoredNumberIsReportedWhileCreatingAndTheWindowStillOpens) {
+  test::ErrorBoxes boxes;
+  WriteIni("[buckup]\r\nbool=1\r\nmain=abc\r\n");
+  Start();
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0], "ミルカル改|'abc' は浮動小数点数ではありません.");
+  EXPECT_TRUE(form1->isVisible());
+  EXPECT_EQ(Display(), "0");
+}
+
+TEST_F(FormsTest, FirstStartIsCentredOnTheScreen) {
+  Start();
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  EXPECT_EQ(form1->pos(), QPoint((screen.width() - 150) / 2, (screen.height() - 235) / 2));
+}
+
+TEST_F(FormsTest, SettingsTextWithAmpersandAndTabIsShownAsTheLabelDrawsIt) {
+  WriteIni("[buckup]\r\nbool=1\r\nekisyou=a&&b\tc\r\n");
+  Start();
+  EXPECT_EQ(Display(), "a&&b\tc");
+  EXPECT_EQ(form1->ekisyou->Text(), QStringLiteral("a&&b\tc"));
+}
+
+// ---- shapes and the menu
+
+struct MenuItemCase {
+  const char* name;
+  const char* caption;  // empty: a separator
+};
+
+TEST_F(FormsTest, MenuHasItsEightItemsInOrder) {
+  Start();
+  const MenuItemCase expected[] = {{"K2", "たまごっち電卓"}, {"K1", "ノーマル電卓"},
+                                   {"K4", "はめ込み電卓"},   {"N2", ""},
+                                   {"K5", "バックアップ"},   {"K3", "バージョン情報"},
+                                   {"N1", ""},               {"Exit1", "終了"}};
+  const QList<QAction*> items = form1->PopupMenu1->actions();
+  ASSERT_EQ(items.size(), static_cast<qsizetype>(std::size(expected)));
+  for (size_t i = 0; i < std::size(expected); ++i) {
+    QAction* item = items[static_cast<qsizetype>(i)];
+    SCOPED_TRACE(expected[i].name);
+    EXPECT_EQ(item->objectName().toStdString(), expected[i].name);
+    EXPECT_EQ(item->isSeparator(), *expected[i].caption == '\0');
+    if (!item->isSeparator()) {
+      EXPECT_EQ(item->text().toStdString(), expected[i].caption);
+    }
+    EXPECT_TRUE(item->shortcut().isEmpty());
+    EXPECT_EQ(item->isCheckable(), item == form1->K5);
+  }
+  EXPECT_EQ(form1->PopupMenu1->defaultAction(), nullptr);
+}
+
+TEST_F(FormsTest, RightClickOpensTheMenuAtTheReleasePoint) {
+  Start();
+  const QPoint at = test::Centre(*form1->Label16);
+  mouse->Click(Qt::RightButton, at);
+  EXPECT_TRUE(form1->PopupMenu1->isVisible());
+  EXPECT_EQ(form1->PopupMenu1->pos(), form1->mapToGlobal(at));
+  form1->PopupMenu1->close();
+}
+
+struct ShapeCase {
+  const char* name;
+  std::function<void(TForm1&)> choose;
+  QRegion (*region)();
+};
+
+QRegion Ellipse() { return platform::EllipticRegion(0, 0, 150, 235); }
+QRegion Rounded() { return platform::RoundRectRegion(0, 0, 150, 235, 100, 100); }
+QRegion Rectangle() { return platform::RectRegion(0, 0, 150, 235); }
+
+class ShapeChoiceTest : public FormsTest, public ::testing::WithParamInterface<ShapeCase> {};
+
+TEST_P(ShapeChoiceTest, GivesTheWindowItsOutline) {
+  Start();
+  GetParam().choose(*form1);
+  EXPECT_EQ(form1->Shape(), GetParam().region());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Items, ShapeChoiceTest,
+    ::testing::Values(ShapeCase{"Egg", [](TForm1& f) { f.K2->trigger(); }, Ellipse},
+                      ShapeCase{"Normal", [](TForm1& f) { f.K1->trigger(); }, Rectangle},
+                      ShapeCase{"Inlaid", [](TForm1& f) { f.K4->trigger(); }, Rounded},
+                      ShapeCase{"HiddenKey",
+                                [](TForm1& f) {
+                                  test::Mouse(f).Click(Qt::LeftButton, test::Centre(*f.Label2));
+                                },
+                                Ellipse}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+std::string TriggerForMessage(TForm2& form2, QAction* item) {
+  std::string text;
+  test::WhenVisible(form2, [&] {
+    text = form2.Label1->Text().toStdString();
+    form2.close();
+  });
+  item->trigger();
+  return text;
+}
+
+TEST_F(FormsTest, BackupItemTogglesItsCheckMarkAndConfirms) {
+  Start();
+  ASSERT_FALSE(form1->K5->isChecked());
+  EXPECT_EQ(TriggerForMessage(*form2, form1->K5), "バックアップ を ＯＮ にしました");
+  EXPECT_TRUE(form1->K5->isChecked());
+  EXPECT_EQ(TriggerForMessage(*form2, form1->K5), "バックアップ を ＯＦＦ にしました");
+  EXPECT_FALSE(form1->K5->isChecked());
+}
+
+TEST_F(FormsTest, BackupCheckMarkAndStateComeBackAtTheNextStart) {
+  Start();
+  TriggerForMessage(*form2, form1->K5);
+  for (auto* key : {form1->Label10, form1->Label11, form1->Label19}) Click(key);
+  form1->ShowIndicator(core::Indicator::Minus, true);
+  const std::string display = Display();
+  const bool memoryMark = form1->IndicatorShown(core::Indicator::Memory);
+  Restart();
+  EXPECT_TRUE(form1->K5->isChecked());
+  EXPECT_EQ(Display(), display);
+  EXPECT_EQ(form1->IndicatorShown(core::Indicator::Memory), memoryMark);
+  EXPECT_TRUE(form1->IndicatorShown(core::Indicator::Minus));
+  Restart();
+  EXPECT_TRUE(form1->K5->isChecked());
+  TriggerForMessage(*form2, form1->K5);
+  Restart();
+  EXPECT_FALSE(form1->K5->isChecked());
+}
+
+TEST_F(FormsTest, VersionNote) {
+  Start();
+  EXPECT_EQ(TriggerForMessage(*form2, form1->K3),
+            "たまごっち、はめ込み、ノーマルの順で使うと不思議な事が…  ｂｙ柏木 遥人");
+}
+
+TEST_F(FormsTest, ExitKeyAndExitItemCloseTheWindow) {
+  Start();
+  Click(form1->Label4);
+  EXPECT_FALSE(form1->isVisible());
+  Restart();
+  form1->Exit1->trigger();
+  EXPECT_FALSE(form1->isVisible());
+}
+
+}  // namespace

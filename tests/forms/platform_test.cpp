@@ -1,0 +1,355 @@
+// The window layer alone: regions, the error box text, the platform choice, and a plain form
+// with two keys over a stand-in face for the mouse rules, the inversion and the shapes.
+
+#include <QPainter>
+
+#include "platform/application.h"
+#include "platform/form.h"
+#include "platform/shapes.h"
+#include "support.h"
+
+namespace {
+
+// ---- regions
+
+struct ShapeCase {
+  const char* name;
+  QRegion (*shape)();
+  QPoint point;
+  bool inside;
+};
+
+QRegion Ellipse() { return platform::EllipticRegion(0, 0, 150, 235); }
+QRegion Rounded() { return platform::RoundRectRegion(0, 0, 150, 235, 100, 100); }
+QRegion Rectangle() { return platform::RectRegion(0, 0, 150, 235); }
+
+class ShapeTest : public ::testing::TestWithParam<ShapeCase> {};
+
+TEST_P(ShapeTest, ContainsThePointOrNot) {
+  EXPECT_EQ(GetParam().shape().contains(GetParam().point), GetParam().inside);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Points, ShapeTest,
+    ::testing::Values(ShapeCase{"EllipseCutsNearCorner", Ellipse, {2, 2}, false},
+                      ShapeCase{"EllipseHoldsCentre", Ellipse, {75, 117}, true},
+                      ShapeCase{"EllipseTouchesLeftEdge", Ellipse, {0, 117}, true},
+                      ShapeCase{"EllipseTouchesRightEdge", Ellipse, {149, 117}, true},
+                      ShapeCase{"EllipseTouchesTop", Ellipse, {75, 0}, true},
+                      ShapeCase{"EllipseCutsDisplayCorner", Ellipse, {15, 39}, false},
+                      ShapeCase{"EllipseHoldsCornerKey", Ellipse, {20, 98}, true},
+                      ShapeCase{"RoundedCutsCorner", Rounded, {0, 0}, false},
+                      ShapeCase{"RoundedCutsCornerArc", Rounded, {14, 14}, false},
+                      ShapeCase{"RoundedHoldsInsideArc", Rounded, {15, 15}, true},
+                      ShapeCase{"RoundedHoldsEdgeMiddle", Rounded, {0, 117}, true},
+                      ShapeCase{"RoundedCutsBottomRight", Rounded, {149, 234}, false},
+                      ShapeCase{"RectangleHoldsCorner", Rectangle, {0, 0}, true},
+                      ShapeCase{"RectangleHoldsLastPixel", Rectangle, {149, 234}, true},
+                      ShapeCase{"RectangleExcludesRightEdge", Rectangle, {150, 0}, false},
+                      ShapeCase{"RectangleExcludesBottomEdge", Rectangle, {0, 235}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+int Area(const QRegion& region) {
+  int area = 0;
+  for (const QRect& r : region) area += r.width() * r.height();
+  return area;
+}
+
+TEST(ShapeArea, EllipseCutsAFifthAndRoundedASixteenth) {
+  const double whole = 150.0 * 235.0;
+  EXPECT_NEAR(1 - Area(Ellipse()) / whole, 0.21, 0.01);
+  EXPECT_NEAR(1 - Area(Rounded()) / whole, 0.06, 0.005);
+  EXPECT_EQ(Area(Rectangle()), 150 * 235);
+}
+
+// ---- the error box text
+
+struct FullStopCase {
+  const char* name;
+  const char* message;
+  const char* shown;
+};
+
+class FullStopTest : public ::testing::TestWithParam<FullStopCase> {};
+
+TEST_P(FullStopTest, AppendsAFullStopByTheLastCharacter) {
+  EXPECT_EQ(platform::ErrorBoxText(QString::fromUtf8(GetParam().message)).toStdString(),
+            GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, FullStopTest,
+    ::testing::Values(FullStopCase{"Letter", "abc", "abc."},
+                      FullStopCase{"Empty", "", ""},
+                      FullStopCase{"FullStop", "done.", "done."},
+                      FullStopCase{"Space", "done ", "done "},
+                      FullStopCase{"Hyphen", "x -", "x -"},
+                      FullStopCase{"Comma", "x,", "x,"},
+                      FullStopCase{"Parenthesis", "(x)", "(x)"},
+                      FullStopCase{"SlashIsAboveFullStop", "a/", "a/."},
+                      FullStopCase{"Digit", "4096", "4096."},
+                      FullStopCase{"DoubleByte", "0 による浮動小数点数除算",
+                                   "0 による浮動小数点数除算."},
+                      FullStopCase{"HalfWidthKana", "ｵｰﾊﾞｰﾌﾛｰ", "ｵｰﾊﾞｰﾌﾛｰ."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- the platform choice
+
+struct PlatformCase {
+  const char* name;
+  const char* wayland;
+  const char* display;
+  const char* qpa;
+  bool argument;
+  bool xcb;
+};
+
+class PlatformChoiceTest : public ::testing::TestWithParam<PlatformCase> {};
+
+TEST_P(PlatformChoiceTest, UsesXWaylandOnlyWhenNothingWasChosen) {
+  const PlatformCase& c = GetParam();
+  EXPECT_EQ(platform::PreferXcb(c.wayland, c.display, c.qpa, c.argument), c.xcb);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Environments, PlatformChoiceTest,
+    ::testing::Values(PlatformCase{"WaylandWithX", "wayland-0", ":0", "", false, true},
+                      PlatformCase{"WaylandOnly", "wayland-0", "", "", false, false},
+                      PlatformCase{"XOnly", "", ":0", "", false, false},
+                      PlatformCase{"UserChoseVariable", "wayland-0", ":0", "wayland", false, false},
+                      PlatformCase{"UserChoseArgument", "wayland-0", ":0", "", true, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- a form with two keys over a stand-in face
+
+class KeyForm : public platform::Form {
+ public:
+  KeyForm()
+      : platform::Form(platform::Application::Instance(), QStringLiteral("keys"),
+                       Qt::Window | Qt::WindowStaysOnTopHint),
+        face_(150, 235, QImage::Format_RGB32) {
+    SetClientSize(150, 235);
+    for (int y = 0; y < face_.height(); ++y) {
+      for (int x = 0; x < face_.width(); ++x) face_.setPixel(x, y, qRgb(x, y, (x * y) % 256));
+    }
+    a = AddKey(QStringLiteral("A"), QRect(20, 98, 18, 16));
+    b = AddKey(QStringLiteral("B"), QRect(43, 98, 18, 16));
+    OnContextMenu = [this](QPoint) { log.push_back("menu"); };
+  }
+
+  platform::Label* AddKey(const QString& name, QRect rect) {
+    platform::Label& key = AddLabel(name);
+    key.SetBounds(rect.x(), rect.y(), rect.width(), rect.height());
+    const std::string n = name.toStdString();
+    key.OnMouseDown = [this, n](platform::Label& sender) {
+      log.push_back("down " + n);
+      InvertKey(sender);
+    };
+    key.OnMouseUp = [this, n](platform::Label& sender) {
+      log.push_back("up " + n);
+      InvertKey(sender);
+    };
+    key.OnClick = [this, n](platform::Label&) {
+      log.push_back("click " + n);
+      if (failOnClick) throw std::runtime_error("key failed");
+    };
+    return &key;
+  }
+
+  std::string Log() const {
+    std::string all;
+    for (const auto& entry : log) all += (all.empty() ? "" : ", ") + entry;
+    return all;
+  }
+
+  platform::Label* a = nullptr;
+  platform::Label* b = nullptr;
+  std::vector<std::string> log;
+  bool failOnClick = false;
+
+ protected:
+  void PaintFace(QPainter& painter) override { painter.drawImage(0, 0, face_); }
+
+ private:
+  QImage face_;
+};
+
+class KeyFormTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  }
+  QPoint A() const { return test::Centre(*form.a); }
+  QPoint B() const { return test::Centre(*form.b); }
+  static constexpr QPoint kBare{75, 225};
+
+  KeyForm form;
+  test::Mouse mouse{form};
+};
+
+// A scenario of mouse steps over the two keys and the bare face, and what the keys saw.
+struct Step {
+  enum Kind { Press, QuickPress, Release } kind;
+  Qt::MouseButton button;
+  char where;  // 'A', 'B', or 'f' for the bare face
+};
+
+struct MouseCase {
+  const char* name;
+  std::vector<Step> steps;
+  const char* log;
+};
+
+class MouseRuleTest : public KeyFormTest, public ::testing::WithParamInterface<MouseCase> {};
+
+TEST_P(MouseRuleTest, RoutesPressesAndReleases) {
+  for (const Step& step : GetParam().steps) {
+    const QPoint at = step.where == 'A' ? A() : step.where == 'B' ? B() : kBare;
+    if (step.kind == Step::Release) {
+      mouse.Release(step.button, at);
+    } else {
+      mouse.Press(step.button, at, step.kind == Step::QuickPress);
+    }
+  }
+  EXPECT_EQ(form.Log(), GetParam().log);
+}
+
+constexpr auto L = Qt::LeftButton;
+constexpr auto R = Qt::RightButton;
+constexpr auto M = Qt::MiddleButton;
+
+INSTANTIATE_TEST_SUITE_P(
+    Scenarios, MouseRuleTest,
+    ::testing::Values(
+        MouseCase{"ClickRunsBetweenInversions",
+                  {{Step::Press, L, 'A'}, {Step::Release, L, 'A'}},
+                  "down A, click A, up A"},
+        MouseCase{"SlidingOffRunsNothing",
+                  {{Step::Press, L, 'A'}, {Step::Release, L, 'f'}},
+                  "down A, up A"},
+        MouseCase{"CaptureKeepsTheReleaseWithThePressedKey",
+                  {{Step::Press, L, 'A'}, {Step::Release, L, 'B'}},
+                  "down A, up A"},
+        MouseCase{"SecondPressOfDoubleClickRunsNothing",
+                  {{Step::Press, L, 'A'}, {Step::Release, L, 'A'},
+                   {Step::QuickPress, L, 'A'}, {Step::Release, L, 'A'}},
+                  "down A, click A, up A, down A, up A"},
+        MouseCase{"ThirdQuickPressIsOrdinary",
+                  {{Step::Press, L, 'A'}, {Step::Release, L, 'A'},
+                   {Step::QuickPress, L, 'A'}, {Step::Release, L, 'A'},
+                   {Step::QuickPress, L, 'A'}, {Step::Release, L, 'A'}},
+                  "down A, click A, up A, down A, up A, down A, click A, up A"},
+        MouseCase{"RightClickFlashesAndOpensMenu",
+                  {{Step::Press, R, 'A'}, {Step::Release, R, 'A'}},
+                  "down A, up A, menu"},
+        MouseCase{"RightReleaseOverAnotherKeyInvertsThatOne",
+                  {{Step::Press, R, 'A'}, {Step::Release, R, 'B'}},
+                  "down A, up B, menu"},
+        MouseCase{"RightOnBareFaceOpensMenu",
+                  {{Step::Press, R, 'f'}, {Step::Release, R, 'f'}},
+                  "menu"},
+        MouseCase{"MiddleFlashesOnly",
+                  {{Step::Press, M, 'A'}, {Step::Release, M, 'A'}},
+                  "down A, up A"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(KeyFormTest, TheLastCreatedVisibleLabelIsHitFirst) {
+  platform::Label& over = form.AddLabel(QStringLiteral("over"));
+  over.SetBounds(15, 95, 30, 30);
+  EXPECT_EQ(form.LabelAt(A()), &over);
+  over.SetVisible(false);
+  EXPECT_EQ(form.LabelAt(A()), form.a);
+  EXPECT_EQ(form.LabelAt(kBare), nullptr);
+}
+
+TEST_F(KeyFormTest, PressOnBareFaceDragsButNotOnALabel) {
+  const QPoint start = form.pos();
+  mouse.Press(L, kBare);
+  mouse.Move(kBare + QPoint(30, 20));
+  mouse.Release(L, kBare);  // the window moved along with the pointer
+  EXPECT_EQ(form.pos(), start + QPoint(30, 20));
+
+  const QPoint moved = form.pos();
+  mouse.Press(L, A());
+  mouse.Move(A() + QPoint(30, 20));
+  mouse.Release(L, A() + QPoint(30, 20));
+  EXPECT_EQ(form.pos(), moved);
+}
+
+TEST_F(KeyFormTest, PressInvertsEachPixelAndReleaseRestoresExactly) {
+  const QImage before = test::Grab(form);
+  mouse.Press(L, A());
+  const QImage pressed = test::Grab(form);
+  EXPECT_TRUE(test::IsNegativeOf(pressed, before, form.a->Rect()));
+  EXPECT_EQ(pressed.copy(form.b->Rect()), before.copy(form.b->Rect()));
+  mouse.Release(L, A());
+  EXPECT_EQ(test::Grab(form), before);
+}
+
+TEST_F(KeyFormTest, FailingClickLeavesKeyInvertedUntilRepainted) {
+  test::ErrorBoxes boxes;
+  form.failOnClick = true;
+  const QImage before = test::Grab(form);
+  mouse.Click(L, A());
+  EXPECT_EQ(form.Log(), "down A, click A");
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0], "ミルカル改|key failed.");
+  EXPECT_TRUE(test::IsNegativeOf(test::Grab(form), before, form.a->Rect()));
+  form.InvalidateAll();
+  EXPECT_EQ(test::Grab(form), before);
+}
+
+TEST_F(KeyFormTest, ShapeWithoutRedrawTakesTheScreenWhereItGrows) {
+  const QImage face = test::Grab(form);
+  form.SetScreenGrabberForTest([](const QRect& global) {
+    QImage screen(global.size(), QImage::Format_RGB32);
+    screen.fill(Qt::red);
+    return screen;
+  });
+  form.SetShape(Ellipse(), true);
+  form.SetShape(Rounded(), false);
+  EXPECT_EQ(form.Shape(), Rounded());
+  const QImage now = test::Grab(form);
+  const QPoint gained(20, 20);  // inside the rounded outline, outside the ellipse
+  EXPECT_EQ(now.pixel(gained), QColor(Qt::red).rgb());
+  EXPECT_EQ(now.pixel(75, 117), face.pixel(75, 117));
+
+  form.SetShape(Rectangle(), true);
+  EXPECT_EQ(test::Grab(form), face);
+}
+
+TEST_F(KeyFormTest, ShapeWithoutRedrawThatGainsNothingChangesNoPixel) {
+  const QImage face = test::Grab(form);
+  form.SetScreenGrabberForTest([](const QRect& global) {
+    QImage screen(global.size(), QImage::Format_RGB32);
+    screen.fill(Qt::red);
+    return screen;
+  });
+  form.SetShape(Rounded(), false);
+  EXPECT_EQ(test::Grab(form), face);
+}
+
+TEST(TailToFill, GivesTheWholeShortTextAndASuffixOfALongOne) {
+  QFont font(QStringLiteral("IPAMincho"));
+  font.setPixelSize(21);
+  EXPECT_EQ(platform::TailToFill("12.5", font, 105), QStringLiteral("12.5"));
+
+  std::string longText(100000, '7');
+  longText += "-98765";
+  const QString tail = platform::TailToFill(longText, font, 105);
+  EXPECT_LT(tail.size(), 2000);
+  EXPECT_TRUE(tail.endsWith(QStringLiteral("7-98765")));
+  EXPECT_GT(QFontMetrics(font).horizontalAdvance(tail), 105);
+}
+
+TEST(TailToFill, NeverStartsInsideACharacter) {
+  QFont font(QStringLiteral("IPAMincho"));
+  font.setPixelSize(21);
+  std::string longText;
+  for (int i = 0; i < 5000; ++i) longText += "あ";
+  const QString tail = platform::TailToFill(longText, font, 105);
+  EXPECT_FALSE(tail.contains(QChar::ReplacementCharacter));
+}
+
+}  // namespace
