@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace settings {
 
@@ -11,8 +12,9 @@ namespace settings {
 // without regard to ASCII case; the first of duplicate sections or keys wins, and a key is
 // looked for only in the first section of its name. Blanks around names and values do not
 // count; a value in matching quotes ("..." or '...') is read without them, so a value with
-// blanks at either end is written quoted. On disk the file is code page 932, in here every
-// text is UTF-8 (settings/cp932.h says what becomes of bytes that are not code page 932).
+// blanks at either end, or in quotes itself, is written in double quotes. On disk the file is code
+// page 932, in here every text is UTF-8 (settings/cp932.h says what becomes of bytes that are not
+// code page 932).
 //
 // Writes replace the file through a temporary file in the same folder, flushed to disk before
 // a rename, keeping every other line as it was and the file's permissions; a write that cannot
@@ -31,8 +33,9 @@ class ProfileFile {
   int32_t ReadInteger(std::string_view section, std::string_view key, int32_t defaultValue) const;
   bool ReadBool(std::string_view section, std::string_view key, bool defaultValue) const;
 
-  // A section or key name must be non-empty, without blanks at its ends and without line
-  // breaks, NUL, "]" (section) or "=" (key); anything else is std::invalid_argument.
+  // A name must be non-empty, without blanks at its ends, line breaks or NUL; a section name
+  // without "]", a key name without "=" and not starting with "[" or ";". Anything else is
+  // std::invalid_argument here and reads as missing.
   void WriteString(std::string_view section, std::string_view key, std::string_view value);
   void WriteInteger(std::string_view section, std::string_view key, int32_t value);
   void WriteBool(std::string_view section, std::string_view key, bool value);

@@ -9,6 +9,7 @@
 
 #include "core/errors.h"
 #include "core/number_text.h"
+#include "settings/settings.h"
 
 namespace probe {
 
@@ -44,7 +45,17 @@ constexpr KeyName kKeys[] = {
     {"MR", [](Session& s) { s.calc.Label14Click(); }},
     {"MS", [](Session& s) { s.calc.Label19Click(); }},
     {"M+", [](Session& s) { s.calc.Label24Click(); }},
+    {"BACKUP", [](Session& s) { s.place.SetBackup(!s.place.Backup()); }},
 };
+
+// A decimal int, optionally negative, and nothing else.
+std::optional<int> ReadInt(std::string_view text) {
+  int value = 0;
+  const char* end = text.data() + text.size();
+  const std::from_chars_result read = std::from_chars(text.data(), end, value);
+  if (text.empty() || read.ec != std::errc() || read.ptr != end) return std::nullopt;
+  return value;
+}
 
 void PrintError(std::ostream& out, const core::Exception& error) {
   out << error.ClassName() << ' ' << error.Message() << '\n';
@@ -64,6 +75,19 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
 std::optional<KeyAction> FindKey(std::string_view name) {
   for (const KeyName& key : kKeys)
     if (key.name == name) return KeyAction(key.action);
+  constexpr std::string_view kPos = "POS=";
+  if (name.substr(0, kPos.size()) == kPos) {
+    const std::string_view numbers = name.substr(kPos.size());
+    const size_t comma = numbers.find(',');
+    if (comma == std::string_view::npos) return std::nullopt;
+    const std::optional<int> top = ReadInt(numbers.substr(0, comma));
+    const std::optional<int> left = ReadInt(numbers.substr(comma + 1));
+    if (!top || !left) return std::nullopt;
+    return KeyAction([top = *top, left = *left](Session& s) {
+      s.place.SetTop(top);
+      s.place.SetLeft(left);
+    });
+  }
   return std::nullopt;
 }
 
@@ -93,6 +117,27 @@ void PrintState(const Session& session, std::ostream& out) {
   out << "marks " << (display.IndicatorShown(core::Indicator::Memory) ? 'M' : '.')
       << (display.IndicatorShown(core::Indicator::Plus) ? '+' : '.')
       << (display.IndicatorShown(core::Indicator::Minus) ? '-' : '.') << '\n';
+}
+
+void RunKeysWithSettings(Session& session, const std::vector<KeyAction>& keys,
+                         const std::string& settingsPath, int screenWidth, int screenHeight,
+                         std::ostream& out) {
+  settings::OverrideSettingsPathForTest(settingsPath);
+  settings::Load(session.calc, session.place, screenWidth, screenHeight,
+                 [&out](const core::Exception& error) {
+                   out << "error 0 ";
+                   PrintError(out, error);
+                 });
+  RunKeys(session, keys, out);
+  out << "pos " << session.place.Top() << ' ' << session.place.Left() << '\n';
+  out << "backup " << (session.place.Backup() ? 1 : 0) << '\n';
+  try {
+    settings::Save(session.calc, session.place);
+  } catch (const core::Exception& error) {
+    out << "error save ";
+    PrintError(out, error);
+  }
+  settings::OverrideSettingsPathForTest("");
 }
 
 bool RunFormat(std::istream& in, std::ostream& out, char separator, std::string& problem) {
