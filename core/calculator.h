@@ -2,11 +2,12 @@
 
 // The calculator core: everything the calculator computes, with no window and no file.
 //
-//   text.h         Text, the display and back texts (shared, append-cheap bytes)
-//   errors.h       Exception and its kinds, the message texts, the code page 932 byte count
-//   number_text.h  Parse and Format between text and binary64, the decimal separator
-//   arithmetic.h   the four operations and memory plus, computed with a 64-bit significand
-//   calculator.h   Registers, the Display interface and Calculator, one method per key
+//   text.h            Text, the display and back texts (shared, append-cheap bytes)
+//   errors.h          Exception and its kinds, the message texts, the code page 932 byte count
+//   number_text.h     Parse and Format between text and binary64, the decimal separator
+//   decimal_binary.h  (inside Parse) the exact decimal -> long double rounding
+//   arithmetic.h      the four operations and memory plus, computed with a 64-bit significand
+//   calculator.h      Registers, the Display interface and Calculator, one method per key
 //
 // Who calls it: the calculator window (forms/Unit1) runs a key's method when the key is
 // clicked and implements Display over its labels; the settings (settings/) read and write the

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -28,11 +30,9 @@ constexpr int64_t kMinLsbExponent = -16445;
 constexpr int64_t kMaxPoint = 4933;
 constexpr int64_t kMinPoint = -4951;
 
-// Every midpoint between neighbouring long doubles has at most 11515 significant digits
-// (odd * 2^-16446 at the finest, about 19.6 + 16446 * log10(5) digits). Keeping more digits
-// than that, plus a nonzero digit for the rest, rounds exactly as the whole text would.
-constexpr size_t kMaxDigits = 11600;
-// Digits tried first: enough that the rounding is almost always decided by them.
+// Digits tried first: the value lies within one unit of their last place, about 1e-39 of it,
+// while neighbouring long doubles are at least 5e-20 of it apart, so these digits almost
+// always decide the rounding alone.
 constexpr size_t kPrefixDigits = 40;
 
 constexpr uint64_t kPow10[] = {1ull,
@@ -125,6 +125,22 @@ class Big {
     return result;
   }
 
+  // The decimal digits, most significant first ("" for zero).
+  std::string ToDecimal() const {
+    std::vector<uint64_t> chunks;  // 19 digits each, least significant first
+    Big rest = *this;
+    while (!rest.IsZero()) chunks.push_back(rest.DivideSmall(kPow10[19]));
+    std::string digits;
+    for (size_t i = chunks.size(); i-- > 0;) {
+      char chunk[19];
+      uint64_t value = chunks[i];
+      for (int k = 18; k >= 0; --k, value /= 10) chunk[k] = static_cast<char>('0' + value % 10);
+      digits.append(chunk, 19);
+    }
+    digits.erase(0, digits.find_first_not_of('0'));
+    return digits;
+  }
+
   bool IsZero() const { return limbs_.empty(); }
   const std::vector<uint64_t>& Limbs() const { return limbs_; }
 
@@ -177,7 +193,20 @@ class Big {
     if (addend != 0) limbs_.push_back(addend);
   }
 
+  // Divides in place and gives the remainder.
+  uint64_t DivideSmall(uint64_t divisor) {
+    U128 remainder = 0;
+    for (size_t i = limbs_.size(); i-- > 0;) {
+      const U128 current = (remainder << 64) | limbs_[i];
+      limbs_[i] = static_cast<uint64_t>(current / divisor);
+      remainder = current % divisor;
+    }
+    Trim();
+    return static_cast<uint64_t>(remainder);
+  }
+
   void MulPow5(int64_t exponent) {
+    limbs_.reserve(limbs_.size() + static_cast<size_t>(exponent * 7 / 300) + 2);  // log2(5)/64
     for (; exponent >= 27; exponent -= 27) MulSmall(kPow5To27);
     uint64_t rest = 1;
     for (; exponent > 0; --exponent) rest *= 5;
@@ -188,6 +217,7 @@ class Big {
     if (limbs_.empty() || bits == 0) return;
     const size_t whole = static_cast<size_t>(bits / 64);
     const int partial = static_cast<int>(bits % 64);
+    limbs_.reserve(limbs_.size() + whole + 1);
     if (partial != 0) {
       uint64_t carry = 0;
       for (uint64_t& limb : limbs_) {
@@ -279,33 +309,51 @@ class Big {
   std::vector<uint64_t> limbs_;
 };
 
+// A rounded long double as mantissa * 2^lsbExponent (the mantissa as the 64 bits hold it:
+// below 2^63 only for subnormals), or beyond the largest one.
+struct Rounded {
+  uint64_t mantissa = 0;
+  int64_t lsbExponent = kMinLsbExponent;
+  bool overflow = false;
+
+  bool operator==(const Rounded& other) const {
+    return overflow == other.overflow &&
+           (overflow || (mantissa == other.mantissa && lsbExponent == other.lsbExponent));
+  }
+  ExtendedResult Result() const {
+    if (overflow) return {0, true};
+    return {std::ldexp(static_cast<long double>(mantissa), static_cast<int>(lsbExponent)), false};
+  }
+};
+
 // The nearest long double to (value + a little when `sticky`) * 2^exponent. `value` is not 0.
-ExtendedResult RoundBinary(const Big& value, int64_t exponent, bool sticky) {
+Rounded RoundBinary(const Big& value, int64_t exponent, bool sticky) {
   const int64_t topExponent = exponent + value.BitLength() - 1;
-  if (topExponent > kMaxTopExponent) return {0, true};
-  int64_t lsbExponent = std::max(topExponent - 63, kMinLsbExponent);
-  const int64_t shift = lsbExponent - exponent;
-  uint64_t mantissa;
+  if (topExponent > kMaxTopExponent) return {0, 0, true};
+  Rounded rounded;
+  rounded.lsbExponent = std::max(topExponent - 63, kMinLsbExponent);
+  const int64_t shift = rounded.lsbExponent - exponent;
   if (shift <= 0) {
-    mantissa = value.BitsFrom(0) << -shift;  // exact: the value has at most 64 bits here
+    rounded.mantissa = value.BitsFrom(0) << -shift;  // exact: the value has at most 64 bits
   } else {
-    mantissa = value.BitsFrom(shift);
+    rounded.mantissa = value.BitsFrom(shift);
     const bool half = value.Bit(shift - 1);
     const bool below = sticky || value.AnyBitBelow(shift - 1);
-    if (half && (below || (mantissa & 1) != 0)) {
-      if (++mantissa == 0) {
-        mantissa = uint64_t{1} << 63;
-        ++lsbExponent;
+    if (half && (below || (rounded.mantissa & 1) != 0)) {
+      if (++rounded.mantissa == 0) {
+        rounded.mantissa = uint64_t{1} << 63;
+        ++rounded.lsbExponent;
       }
     }
   }
-  if (mantissa == 0) return {0, false};
-  if (lsbExponent + 63 - std::countl_zero(mantissa) > kMaxTopExponent) return {0, true};
-  return {std::ldexp(static_cast<long double>(mantissa), static_cast<int>(lsbExponent)), false};
+  if (rounded.mantissa == 0) return {};
+  if (rounded.lsbExponent + 63 - std::countl_zero(rounded.mantissa) > kMaxTopExponent)
+    return {0, 0, true};
+  return rounded;
 }
 
 // The nearest long double to digits * 10^exponent.
-ExtendedResult RoundExact(Big digits, int64_t exponent) {
+Rounded RoundExact(Big digits, int64_t exponent) {
   if (exponent >= 0) {
     digits.MulPow5(exponent);
     return RoundBinary(digits, exponent, false);
@@ -318,8 +366,134 @@ ExtendedResult RoundExact(Big digits, int64_t exponent) {
   return RoundBinary(quotient, exponent - scale, remainder);
 }
 
-bool Same(const ExtendedResult& a, const ExtendedResult& b) {
-  return a.overflow == b.overflow && (a.overflow || a.magnitude == b.magnitude);
+// The exact decimal digits of the midpoint above `low`, with midpoint = 0.d1d2... * 10^point
+// and no zero at either end.
+struct Decimal {
+  std::string digits;
+  int64_t point;
+};
+
+Decimal MidpointAbove(const Rounded& low) {
+  // (2 * mantissa + 1) * 2^(lsbExponent - 1), an odd number times a power of two.
+  Big odd(low.mantissa);
+  odd.ShiftLeft(1);
+  odd.AddSmall(1);
+  const int64_t binary = low.lsbExponent - 1;
+  if (binary >= 0) {
+    odd.ShiftLeft(binary);
+    std::string digits = odd.ToDecimal();
+    const auto length = static_cast<int64_t>(digits.size());
+    digits.erase(digits.find_last_not_of('0') + 1);
+    return {std::move(digits), length};
+  }
+  odd.MulPow5(-binary);  // odd * 2^binary = odd * 5^-binary * 10^binary
+  std::string digits = odd.ToDecimal();
+  const auto length = static_cast<int64_t>(digits.size());
+  return {std::move(digits), length + binary};
+}
+
+// Compares 0.(digits first..first+count) * 10^point with a midpoint, both without a zero at
+// either end: -1, 0 or 1.
+int CompareWith(const Digits& digits, size_t first, size_t count, int64_t point,
+                const Decimal& midpoint) {
+  if (point != midpoint.point) return point < midpoint.point ? -1 : 1;
+  const size_t common = std::min(count, midpoint.digits.size());
+  for (size_t i = 0; i < common; ++i) {
+    const auto ours = static_cast<char>('0' + digits[first + i]);
+    if (ours != midpoint.digits[i]) return ours < midpoint.digits[i] ? -1 : 1;
+  }
+  if (count == midpoint.digits.size()) return 0;
+  return count < midpoint.digits.size() ? -1 : 1;  // the longer one has a nonzero digit more
+}
+
+// Powers of ten for texts of up to 19 digits: 5^e as a 128-bit significand T (truncated) and
+// a power of two, 5^e = (T + less than 1) * 2^shift, for every e of binary64's decades.
+constexpr int64_t kTablePower = 350;
+
+struct Power5 {
+  uint64_t high;
+  uint64_t low;
+  int64_t shift;
+  bool exact;
+};
+
+const std::vector<Power5>& Powers5() {
+  static const std::vector<Power5> table = [] {
+    std::vector<Power5> powers(2 * kTablePower + 1);
+    const auto store = [&](int64_t e, const Big& significand, int64_t shift, bool exact) {
+      powers[static_cast<size_t>(e + kTablePower)] = {significand.BitsFrom(64),
+                                                      significand.BitsFrom(0), shift, exact};
+    };
+    Big power(1);
+    for (int64_t e = 0; e <= kTablePower; ++e, power.MulSmall(5)) {
+      const int64_t bits = power.BitLength();
+      Big significand = power;
+      if (bits <= 128) {
+        significand.ShiftLeft(128 - bits);
+        store(e, significand, bits - 128, true);
+      } else {
+        // The top 128 bits: drop the rest by dividing by a power of two.
+        Big divisor(1);
+        divisor.ShiftLeft(bits - 128);
+        store(e, significand.DivideBy(divisor).first, bits - 128, false);
+      }
+      if (e == 0) continue;
+      // 5^-e = 2^(bits + 127) / 5^e * 2^-(bits + 127), the quotient in [2^127, 2^128).
+      Big numerator(1);
+      numerator.ShiftLeft(bits + 127);
+      store(-e, numerator.DivideBy(power).first, -(bits + 127), false);
+    }
+    return powers;
+  }();
+  return table;
+}
+
+// whole * 10^exponent for whole < 2^64 and |exponent| <= kTablePower from a 192-bit product,
+// or nothing in the rare case that the truncated power leaves the rounding open.
+std::optional<long double> RoundWithTable(uint64_t whole, int64_t exponent) {
+  const Power5& power = Powers5()[static_cast<size_t>(exponent + kTablePower)];
+  const int leadingZeros = std::countl_zero(whole);
+  const uint64_t w = whole << leadingZeros;
+  // Q = w * T as three limbs q2 q1 q0.
+  const U128 lowProduct = static_cast<U128>(w) * power.low;
+  const U128 highProduct = static_cast<U128>(w) * power.high;
+  const U128 middle = (lowProduct >> 64) + static_cast<uint64_t>(highProduct);
+  const uint64_t q0 = static_cast<uint64_t>(lowProduct);
+  const uint64_t q1 = static_cast<uint64_t>(middle);
+  const uint64_t q2 = static_cast<uint64_t>((highProduct >> 64) + (middle >> 64));
+  // Q has 192 or 191 bits; the mantissa is its top 64, the rest (below) decides the rounding.
+  const bool full = (q2 >> 63) != 0;
+  uint64_t mantissa;
+  U128 below;  // the bits under the mantissa, aligned so that a half is 2^127
+  if (full) {
+    mantissa = q2;
+    below = (static_cast<U128>(q1) << 64) | q0;
+  } else {
+    mantissa = (q2 << 1) | (q1 >> 63);
+    below = ((static_cast<U128>(q1) << 64) | q0) << 1;
+  }
+  const U128 half = static_cast<U128>(1) << 127;
+  bool up;
+  if (power.exact) {
+    if (below == half) {
+      up = (mantissa & 1) != 0;
+    } else {
+      up = below > half;
+    }
+  } else if (below >= half) {
+    up = true;  // the true product is above Q
+  } else if (below + (static_cast<U128>(1) << (full ? 64 : 65)) <= half) {
+    up = false;  // and below Q + w, still under the half
+  } else {
+    return std::nullopt;
+  }
+  // value = Q * 2^(exponent + shift - leadingZeros); Q's top bit is bit 191 or 190.
+  int64_t lsbExponent = exponent + power.shift - leadingZeros + (full ? 128 : 127);
+  if (up && ++mantissa == 0) {
+    mantissa = uint64_t{1} << 63;
+    ++lsbExponent;
+  }
+  return std::ldexp(static_cast<long double>(mantissa), static_cast<int>(lsbExponent));
 }
 
 }  // namespace
@@ -331,7 +505,7 @@ ExtendedResult DecimalToExtended(std::string_view intDigits, std::string_view fr
   if (first == digits.Size()) return {0, false};
   const size_t last = digits.LastNonZero();
   const size_t count = last - first + 1;
-  // value = (digits first..last) * 10^scaled
+  // value = (digits first..last) * 10^scaled = 0.(digits first..last) * 10^point
   const int64_t scaled = exponent + static_cast<int64_t>(digits.Size() - 1 - last);
   const int64_t point = scaled + static_cast<int64_t>(count);
   if (point > kMaxPoint) return {0, true};
@@ -339,27 +513,31 @@ ExtendedResult DecimalToExtended(std::string_view intDigits, std::string_view fr
 
   if (count <= 19 && scaled >= -kMaxExactPow10 && scaled <= kMaxExactPow10) {
     // Both operands are exact, so one rounding gives the nearest value.
-    const long double whole = static_cast<long double>(digits.Chunk(first, count));
+    const auto whole = static_cast<long double>(digits.Chunk(first, count));
     const long double value =
         scaled >= 0 ? whole * kExactPow10[scaled] : whole / kExactPow10[-scaled];
     return {value, false};
   }
-  if (count <= kPrefixDigits) return RoundExact(Big::FromDigits(digits, first, count), scaled);
+  if (count <= 19 && scaled >= -kTablePower && scaled <= kTablePower) {
+    if (const std::optional<long double> value = RoundWithTable(digits.Chunk(first, count), scaled))
+      return {*value, false};
+  }
+  if (count <= kPrefixDigits)
+    return RoundExact(Big::FromDigits(digits, first, count), scaled).Result();
 
   // The value lies strictly between prefix and prefix + 1 (in units of the prefix's last
   // digit); when both round alike, so does the value.
   const int64_t prefixExponent = scaled + static_cast<int64_t>(count - kPrefixDigits);
   Big prefix = Big::FromDigits(digits, first, kPrefixDigits);
-  const ExtendedResult low = RoundExact(prefix, prefixExponent);
+  const Rounded low = RoundExact(prefix, prefixExponent);
   prefix.AddSmall(1);
-  const ExtendedResult high = RoundExact(std::move(prefix), prefixExponent);
-  if (Same(low, high)) return low;
+  const Rounded high = RoundExact(std::move(prefix), prefixExponent);
+  if (low == high) return low.Result();
 
-  if (count <= kMaxDigits) return RoundExact(Big::FromDigits(digits, first, count), scaled);
-  Big kept = Big::FromDigits(digits, first, kMaxDigits);
-  kept.MulSmall(10);
-  kept.AddSmall(1);  // the digits left out are not all zero (the last one is not)
-  return RoundExact(std::move(kept), scaled + static_cast<int64_t>(count - kMaxDigits) - 1);
+  // Otherwise the one midpoint between them decides, compared digit by digit.
+  const int side = CompareWith(digits, first, count, point, MidpointAbove(low));
+  const bool up = side > 0 || (side == 0 && (low.mantissa & 1) != 0);
+  return (up ? high : low).Result();
 }
 
 }  // namespace core::detail

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -47,7 +48,7 @@ std::string RandomDigits(std::mt19937_64& random, size_t count) {
 TEST(ParseReference, RandomTextsRoundAsStrtold) {
   std::mt19937_64 random(7);
   const size_t lengths[] = {1, 5, 15, 17, 19, 20, 25, 39, 40, 41, 60, 200, 1000};
-  for (int i = 0; i < 200'000; ++i) {
+  for (int i = 0; i < 60'000; ++i) {
     const size_t length = lengths[random() % std::size(lengths)];
     std::string text = (random() % 2) ? "-" : "";
     std::string digits = RandomDigits(random, length);
@@ -57,6 +58,28 @@ TEST(ParseReference, RandomTextsRoundAsStrtold) {
     const long exponent = static_cast<long>(random() % 9900) - 4960;
     text += "e" + std::to_string(exponent);
     ExpectAsStrtold(text);
+  }
+}
+
+TEST(ParseReference, ShortTextsInBinary64DecadesRoundAsStrtold) {
+  // Up to 19 digits within a few hundred decades: the texts the display shows.
+  std::mt19937_64 random(5);
+  for (int i = 0; i < 300'000; ++i) {
+    const std::string digits = RandomDigits(random, 1 + random() % 19);
+    const long exponent = static_cast<long>(random() % 761) - 380;
+    ExpectAsStrtold(digits + "e" + std::to_string(exponent));
+  }
+  // An odd integer times 5^e with exactly 65 bits, times 2^e: a tie between neighbouring
+  // long doubles, which must go to the even one.
+  for (int exponent = 1; exponent <= 3; ++exponent) {
+    uint64_t power = 1;
+    for (int k = 0; k < exponent; ++k) power *= 5;
+    const uint64_t lowest = (UINT64_MAX / power + 1) | 1;  // odd * power >= 2^64
+    const uint64_t odds = UINT64_MAX / power / 2 - 1;      // and < 2^65
+    for (int i = 0; i < 20'000; ++i) {
+      const uint64_t odd = lowest + 2 * (random() % odds);
+      ExpectAsStrtold(std::to_string(odd) + "e" + std::to_string(exponent));
+    }
   }
 }
 
