@@ -106,8 +106,6 @@ TForm1::TForm1(platform::Application& app)
   OnMenuKey = [this] {
     if (isActiveWindow()) PopupMenu1->PopupAt(mapToGlobal(QPoint(0, 0)));
   };
-  // The window exists from here on, so an error box during creation has its owner.
-  winId();
   App().Guard([this] { FormCreate(); });
   platform::Application::SetExitSave([this] { SaveOnce(); });
 }
