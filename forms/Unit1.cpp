@@ -170,10 +170,10 @@ void TForm1::FormCreate() {
   calc_.SetIndicators(core::isHide, core::isHide, core::isHide);
   calc_.Reset();
   const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  // A stored number that does not parse ends the load there; the guard around FormCreate
+  // reports it.
   settings::Load(calc_, *this, screen.width(), screen.height(),
-                 [this](const core::Exception& failure) {
-                   App().ShowError(QString::fromUtf8(failure.what()));
-                 });
+                 [](const core::Exception& failure) { throw failure; });
 }
 
 void TForm1::FormPaint(QPainter& canvas) { canvas.drawImage(QPoint(0, 0), dentaku); }

@@ -111,9 +111,10 @@ void Form::SetShape(const QRegion& region, bool redraw) {
     }
     dirty_ -= gained;
     skipOnExpose_ += gained;
-    repaint(gained);
   }
   setMask(region);
+  // Painting is clipped to the outline, so only now can the gained area reach the window.
+  if (!gained.isEmpty() && isVisible()) repaint(gained);
 }
 
 QImage Form::GrabScreen(const QRect& global) const {
@@ -214,8 +215,9 @@ bool Form::eventFilter(QObject* watched, QEvent* event) {
     QRegion exposed = static_cast<QExposeEvent*>(event)->region();
     QT_WARNING_POP
     if (exposed.isEmpty()) exposed = rect();
-    exposed -= skipOnExpose_;
-    skipOnExpose_ = QRegion();
+    const QRegion fresh = exposed - skipOnExpose_;
+    skipOnExpose_ -= exposed;
+    exposed = fresh;
     dirty_ += exposed & rect();
     update(exposed);
   }
