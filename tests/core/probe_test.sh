@@ -57,7 +57,7 @@ run parse_comma 0 "= 0x1.8p+0
 printf '1.5\n' >"$work/in"
 LC_ALL=de_DE.UTF-8 run parse_under_comma_locale 0 $'= 0x1.8p+0\n' parse
 
-# Bad input: the specified error, never a crash.
+# Bad input: a conversion error, never a crash.
 head -c 10000000 /dev/zero | tr '\0' '7' >"$work/in"
 run ten_megabytes_of_digits 0 $'! EConvertError 結果が 4096 文字以上あります\n' parse
 printf '\xff\xfe5\n' >"$work/in"
