@@ -2,6 +2,7 @@
 // with two keys over a stand-in face for the mouse rules, the inversion and the shapes.
 
 #include <QPainter>
+#include <QToolTip>
 
 #include "platform/application.h"
 #include "platform/form.h"
@@ -328,6 +329,25 @@ TEST_F(KeyFormTest, ShapeWithoutRedrawThatGainsNothingChangesNoPixel) {
   });
   form.SetShape(Rounded(), false);
   EXPECT_EQ(test::Grab(form), face);
+}
+
+TEST_F(KeyFormTest, HintsShowTheLabelsOrTheWindowsTextAndLeaveAtAPress) {
+  form.SetHint(QStringLiteral("窓"));
+  form.a->SetHint(QStringLiteral("ア"));
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  const auto shows = [](const char* text) {
+    return QToolTip::isVisible() && QToolTip::text() == QString::fromUtf8(text);
+  };
+  mouse.Move(A());
+  EXPECT_FALSE(form.Hints().Showing());
+  EXPECT_TRUE(test::WaitUntil([&] { return shows("ア"); }));
+  mouse.Move(B());  // a label without a hint of its own shows the window's
+  EXPECT_TRUE(test::WaitUntil([&] { return shows("窓"); }));
+  mouse.Click(L, B());
+  EXPECT_FALSE(form.Hints().Showing());
+  EXPECT_FALSE(QToolTip::isVisible());
+  EXPECT_FALSE(form.Hints().Pending());  // nothing runs until the pointer moves on
 }
 
 TEST(TailToFill, GivesTheWholeShortTextAndASuffixOfALongOne) {
