@@ -339,7 +339,8 @@ TEST_F(KeyFormTest, HintsShowTheLabelsOrTheWindowsTextAndLeaveAtAPress) {
   const auto shows = [](const char* text) {
     return QToolTip::isVisible() && QToolTip::text() == QString::fromUtf8(text);
   };
-  mouse.Move(A());
+  mouse.Move(kBare + QPoint(-3, 1));  // a move to where the pointer already is is no move
+  mouse.Move(A() + QPoint(1, 1));
   EXPECT_FALSE(form.Hints().Showing());
   EXPECT_TRUE(test::WaitUntil([&] { return shows("ア"); }));
   mouse.Move(B());  // a label without a hint of its own shows the window's
