@@ -127,24 +127,21 @@ class Keyboard:
         return self.origin[0] + kx, self.origin[1] + ky
 
     def Bulk(self, count):
-        """count clicks alternating 1 and 2, then waits until the program has handled them:
-        the help key's message window opens only after every click before it."""
-        points = [self._Point("1"), self._Point("2")]
-        for i in range(count):
-            self.x.FakeMotion(*points[i % 2])
+        """count clicks alternating 1 and 2, each sent once the program has shown the one
+        before: a program that lags behind its events would see no motion between two
+        presses and take them for a double click."""
+        x, y, w, h = self.display
+        tail = (x + w - 12, y, 12, h)   # the last character's place
+        for _ in range(count):
+            before = self.x.GetImage(*tail)
+            self.x.FakeMotion(*self._Point("1" if self.clicks % 2 == 0 else "2"))
             self.x.FakeButton(1, True)
             self.x.FakeButton(1, False)
-            if i % 200 == 199:
-                self.x.Sync()
-        self.clicks += count
-        self.x.FakeMotion(*self._Point("help"))
-        self.x.FakeButton(1, True)
-        self.x.FakeButton(1, False)
-        self.x.Sync()
-        message = self.calc.WaitMessage(timeout=600)
-        self.session.Activate(message)
-        self.session.Key("Return")
-        self.calc.WaitGone(message)
+            start = time.perf_counter()
+            while self.x.GetImage(*tail) == before:
+                if time.perf_counter() - start > 30:
+                    raise harness.Timeout("the display did not change")
+            self.clicks += 1
 
     def Timed(self, count):
         """Milliseconds from each release to the display's change, for count clicks."""

@@ -7,6 +7,7 @@ Face coordinates are pixels of the 150 x 235 window, relative to its top-left co
 """
 
 import contextlib
+import ctypes
 import os
 import select
 import shutil
@@ -100,6 +101,16 @@ def MaskDistance(a, b, shift=1):
                for dx in range(-shift, shift + 1) for dy in range(-shift, shift + 1))
 
 
+_LIBC = ctypes.CDLL(None)
+
+
+def DieWithParent():
+    """Runs in each child before exec: the kernel kills it when the test's process ends, so a
+    test stopped from outside (a ctest time-out) leaves no X server or program behind."""
+    PR_SET_PDEATHSIG = 1
+    _LIBC.prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
+
+
 def _Executable(name):
     path = os.environ.get(name)
     if not path or not os.access(path, os.X_OK):
@@ -162,7 +173,8 @@ class Session:
     def _Spawn(self, argv, env=None, **kwargs):
         process = subprocess.Popen(argv, env=env or self.env, stdin=subprocess.DEVNULL,
                                    stdout=kwargs.pop("stdout", subprocess.DEVNULL),
-                                   stderr=kwargs.pop("stderr", None), **kwargs)
+                                   stderr=kwargs.pop("stderr", None), preexec_fn=DieWithParent,
+                                   **kwargs)
         self.processes_.append(process)
         return process
 
@@ -435,9 +447,9 @@ class Calculator:
         self.session.Key(*(["Down"] * MENU_ITEMS[item]), "Return")
         self.WaitGone(menu)
 
-    def WaitMessage(self):
+    def WaitMessage(self, timeout=DEFAULT_TIMEOUT):
         """The message window, once it is shown."""
-        return self.WaitWindow(exclude=(self.window,))
+        return self.WaitWindow(exclude=(self.window,), timeout=timeout)
 
     def WaitExit(self, timeout=DEFAULT_TIMEOUT):
         try:

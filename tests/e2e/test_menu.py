@@ -26,6 +26,8 @@ def BackdropBehind(session):
 class Menu(unittest.TestCase):
     def test_right_click_opens_menu_at_pointer(self):
         with harness.Running() as (session, calc):
+            session.ParkPointer()
+            before = session.StablePicture(calc.window)
             for name, point in [("key", KEYS["5"]), ("display", harness.DISPLAY_POINT),
                                 ("bare_face", harness.BARE_FACE_POINT)]:
                 with self.subTest(name):
@@ -33,6 +35,9 @@ class Menu(unittest.TestCase):
                     self.assertEqual(session.Geometry(menu)[:2], calc.At(point))
                     session.Key("Escape")
                     calc.WaitGone(menu)
+                    # The key flashed: inverted on the press, restored on the release.
+                    session.ParkPointer()
+                    harness.WaitUntil(lambda: calc.Face() == before, "the face as before")
             with self.subTest("menu_key"):
                 session.Activate(calc.window)
                 before = set(calc.Windows())

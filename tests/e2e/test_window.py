@@ -53,6 +53,26 @@ class Keys(unittest.TestCase):
                     self.assertEqual(settings.get((section, key)), value, key)
 
 
+class DoubleClick(unittest.TestCase):
+    # presses in quick succession on 1, then the display after a click on 2
+    CASES = [("double", 2, "12"), ("triple", 3, "112")]
+
+    def test_second_quick_press_enters_nothing(self):
+        for name, presses, display in self.CASES:
+            with self.subTest(name), harness.Running(BACKUP_ON) as (session, calc):
+                session.ParkPointer()
+                x, y, w, h = 43, 120, 18, 16
+                before = session.StablePicture(calc.window).Crop(x, y, w, h)
+                session.XdoTool("mousemove", "--sync", *map(str, calc.At(KEYS["1"])),
+                                "click", "--repeat", str(presses), "--delay", "80", "1")
+                calc.Keys("2")
+                session.ParkPointer()
+                calc.WaitDisplay(display)
+                harness.WaitUntil(lambda: calc.Face().Crop(x, y, w, h) == before,
+                                  "the key 1 to look as before")
+                self.assertEqual(calc.Exit()[("buckup", "ekisyou")], display)
+
+
 class Drag(unittest.TestCase):
     # name, face point pressed, whether the window follows the pointer
     CASES = [
