@@ -155,14 +155,20 @@ void TForm1::CreateLabels() {
 void TForm1::CreateMenu() {
   PopupMenu1 = new platform::PopupMenu(this);
   PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-  K2 = PopupMenu1->AddItem(QStringLiteral("K2"), QStringLiteral("たまごっち電卓"), [this] { K2Click(); });
-  K1 = PopupMenu1->AddItem(QStringLiteral("K1"), QStringLiteral("ノーマル電卓"), [this] { K1Click(); });
-  K4 = PopupMenu1->AddItem(QStringLiteral("K4"), QStringLiteral("はめ込み電卓"), [this] { K4Click(); });
+  K2 = PopupMenu1->AddItem(QStringLiteral("K2"), QStringLiteral("たまごっち電卓"),
+                           [this] { K2Click(); });
+  K1 = PopupMenu1->AddItem(QStringLiteral("K1"), QStringLiteral("ノーマル電卓"),
+                           [this] { K1Click(); });
+  K4 = PopupMenu1->AddItem(QStringLiteral("K4"), QStringLiteral("はめ込み電卓"),
+                           [this] { K4Click(); });
   N2 = PopupMenu1->AddSeparatorItem(QStringLiteral("N2"));
-  K5 = PopupMenu1->AddCheckItem(QStringLiteral("K5"), QStringLiteral("バックアップ"), [this] { K5Click(); });
-  K3 = PopupMenu1->AddItem(QStringLiteral("K3"), QStringLiteral("バージョン情報"), [this] { K3Click(); });
+  K5 = PopupMenu1->AddCheckItem(QStringLiteral("K5"), QStringLiteral("バックアップ"),
+                                [this] { K5Click(); });
+  K3 = PopupMenu1->AddItem(QStringLiteral("K3"), QStringLiteral("バージョン情報"),
+                           [this] { K3Click(); });
   N1 = PopupMenu1->AddSeparatorItem(QStringLiteral("N1"));
-  Exit1 = PopupMenu1->AddItem(QStringLiteral("Exit1"), QStringLiteral("終了"), [this] { Exit1Click(); });
+  Exit1 = PopupMenu1->AddItem(QStringLiteral("Exit1"), QStringLiteral("終了"),
+                              [this] { Exit1Click(); });
 }
 
 void TForm1::FormCreate() {

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QtMath>
 #include <algorithm>
 
 #include "platform/application.h"
@@ -61,7 +62,8 @@ TForm2::TForm2(platform::Application& app)
   BitBtn1->setDefault(true);
   BitBtn1->setFocusPolicy(Qt::StrongFocus);
   setFocusProxy(BitBtn1);
-  connect(BitBtn1, &QPushButton::clicked, this, [this] { App().Guard([this] { BitBtn1Click(); }); });
+  connect(BitBtn1, &QPushButton::clicked, this,
+          [this] { App().Guard([this] { BitBtn1Click(); }); });
 }
 
 void TForm2::FormShow() {

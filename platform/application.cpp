@@ -57,11 +57,13 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
   InstallFontSubstitutes();
   InstallEndSignals();
   // Logging off: agree, then the usual shutdown writes the settings.
-  connect(this, &QGuiApplication::commitDataRequest, this,
-          [this](QSessionManager&) {
-            QMetaObject::invokeMethod(this, [this] { RequestEnd(); }, Qt::QueuedConnection);
-          },
-          Qt::DirectConnection);
+  connect(
+      this, &QGuiApplication::commitDataRequest, this,
+      [this](QSessionManager&) {
+        QMetaObject::invokeMethod(
+            this, [this] { RequestEnd(); }, Qt::QueuedConnection);
+      },
+      Qt::DirectConnection);
   connect(this, &QCoreApplication::aboutToQuit, this, [this] { CloseModals(); });
 }
 
@@ -74,9 +76,7 @@ Application::~Application() {
 
 Application& Application::Instance() { return *theApplication; }
 
-void Application::SetIcon(const QImage& icon) {
-  setWindowIcon(QIcon(QPixmap::fromImage(icon)));
-}
+void Application::SetIcon(const QImage& icon) { setWindowIcon(QIcon(QPixmap::fromImage(icon))); }
 
 void Application::ShowError(const QString& message) {
   const QString text = ErrorBoxText(message);

@@ -45,9 +45,7 @@ Label* Form::LabelAt(QPoint point) const {
   return nullptr;
 }
 
-void Form::SetClientSize(int width, int height) {
-  setFixedSize(width, height);
-}
+void Form::SetClientSize(int width, int height) { setFixedSize(width, height); }
 
 void Form::SetBackgroundColor(QColor color) {
   background_ = color;
@@ -208,8 +206,7 @@ bool Form::event(QEvent* event) {
 }
 
 bool Form::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == windowHandle() && event->type() == QEvent::Expose &&
-      windowHandle()->isExposed()) {
+  if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed()) {
     QT_WARNING_PUSH
     QT_WARNING_DISABLE_DEPRECATED
     QRegion exposed = static_cast<QExposeEvent*>(event)->region();

@@ -51,8 +51,8 @@ void HintController::HideNow() {
   QToolTip::hideText();
   // QToolTip fades out after a delay; a hint leaves at once.
   for (QWidget* widget : QApplication::topLevelWidgets()) {
-    const bool tip = widget->inherits("QTipLabel") ||
-                     widget->objectName() == QLatin1String("qtooltip_label");
+    const bool tip =
+        widget->inherits("QTipLabel") || widget->objectName() == QLatin1String("qtooltip_label");
     if (tip && widget->isVisible()) widget->hide();
   }
 }

@@ -92,13 +92,15 @@ QString TailToFill(std::string_view utf8, const QFont& font, int width) {
   const int wanted = width + 4 * metrics.maxWidth();
   size_t take = 256;
   for (;;) {
-    if (take >= utf8.size()) return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    if (take >= utf8.size())
+      return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
     size_t start = utf8.size() - take;
     // Start on the first byte of a character.
     while (start < utf8.size() && (static_cast<unsigned char>(utf8[start]) & 0xC0) == 0x80) {
       ++start;
     }
-    QString tail = QString::fromUtf8(utf8.data() + start, static_cast<qsizetype>(utf8.size() - start));
+    QString tail =
+        QString::fromUtf8(utf8.data() + start, static_cast<qsizetype>(utf8.size() - start));
     if (metrics.horizontalAdvance(tail) >= wanted) return tail;
     take *= 4;
   }

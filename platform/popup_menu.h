@@ -15,8 +15,7 @@ class PopupMenu : public QMenu {
   QAction* AddItem(const QString& name, const QString& caption, std::function<void()> handler);
   // A checkable item whose handler alone decides the check mark: choosing it does not
   // toggle the mark by itself.
-  QAction* AddCheckItem(const QString& name, const QString& caption,
-                        std::function<void()> handler);
+  QAction* AddCheckItem(const QString& name, const QString& caption, std::function<void()> handler);
   QAction* AddSeparatorItem(const QString& name);
   // Opens with its top-left corner at `global`.
   void PopupAt(QPoint global);

@@ -32,8 +32,7 @@ QRegion FromRows(int top, const std::vector<Span>& rows) {
   QRegion region;
   size_t start = 0;
   for (size_t i = 1; i <= rows.size(); ++i) {
-    if (i < rows.size() && rows[i].left == rows[start].left &&
-        rows[i].right == rows[start].right) {
+    if (i < rows.size() && rows[i].left == rows[start].left && rows[i].right == rows[start].right) {
       continue;
     }
     const Span& s = rows[start];

@@ -44,10 +44,10 @@ TEST_P(KeyWiringTest, ClickDoesWhatTheCoreKeyDoes) {
   core::Calculator reference(plain, '.');
   reference.Reset();
   // 7 + 2, then the key: each key changes something from here.
-  const std::vector<std::pair<platform::Label*, std::function<void(core::Calculator&)>>> prefix =
-      {{form1->Label20, [](core::Calculator& c) { c.Label10Click('7'); }},
-       {form1->Label28, [](core::Calculator& c) { c.Label28Click(); }},
-       {form1->Label11, [](core::Calculator& c) { c.Label10Click('2'); }}};
+  const std::vector<std::pair<platform::Label*, std::function<void(core::Calculator&)>>> prefix = {
+      {form1->Label20, [](core::Calculator& c) { c.Label10Click('7'); }},
+      {form1->Label28, [](core::Calculator& c) { c.Label28Click(); }},
+      {form1->Label11, [](core::Calculator& c) { c.Label10Click('2'); }}};
   for (const auto& [key, action] : prefix) {
     Click(key);
     action(reference);
@@ -73,41 +73,39 @@ TEST_P(KeyWiringTest, ClickDoesWhatTheCoreKeyDoes) {
 }
 
 using C = core::Calculator;
-INSTANTIATE_TEST_SUITE_P(
-    Keys, KeyWiringTest,
-    ::testing::Values(KeyCase{"Label10", [](C& c) { c.Label10Click('1'); }},
-                      KeyCase{"Label11", [](C& c) { c.Label10Click('2'); }},
-                      KeyCase{"Label12", [](C& c) { c.Label10Click('3'); }},
-                      KeyCase{"Label15", [](C& c) { c.Label10Click('4'); }},
-                      KeyCase{"Label16", [](C& c) { c.Label10Click('5'); }},
-                      KeyCase{"Label17", [](C& c) { c.Label10Click('6'); }},
-                      KeyCase{"Label20", [](C& c) { c.Label10Click('7'); }},
-                      KeyCase{"Label21", [](C& c) { c.Label10Click('8'); }},
-                      KeyCase{"Label22", [](C& c) { c.Label10Click('9'); }},
-                      KeyCase{"Label25", [](C& c) { c.Label10Click('0'); }},
-                      KeyCase{"Label26", [](C& c) { c.Label10Click('.'); }},
-                      KeyCase{"Label13", [](C& c) { c.Label13Click(); }},
-                      KeyCase{"Label18", [](C& c) { c.Label18Click(); }},
-                      KeyCase{"Label23", [](C& c) { c.Label23Click(); }},
-                      KeyCase{"Label28", [](C& c) { c.Label28Click(); }},
-                      KeyCase{"Label27", [](C& c) { c.Label27Click(); }},
-                      KeyCase{"Label7", [](C& c) { c.Label7Click(); }},
-                      KeyCase{"Label8", [](C& c) { c.Label8Click(); }},
-                      KeyCase{"Label6", [](C& c) { c.Label6Click(); }},
-                      KeyCase{"Label9", [](C& c) { c.Label9Click(); }},
-                      KeyCase{"Label14", [](C& c) { c.Label14Click(); }},
-                      KeyCase{"Label19", [](C& c) { c.Label19Click(); }},
-                      KeyCase{"Label24", [](C& c) { c.Label24Click(); }}),
-    [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Keys, KeyWiringTest,
+                         ::testing::Values(KeyCase{"Label10", [](C& c) { c.Label10Click('1'); }},
+                                           KeyCase{"Label11", [](C& c) { c.Label10Click('2'); }},
+                                           KeyCase{"Label12", [](C& c) { c.Label10Click('3'); }},
+                                           KeyCase{"Label15", [](C& c) { c.Label10Click('4'); }},
+                                           KeyCase{"Label16", [](C& c) { c.Label10Click('5'); }},
+                                           KeyCase{"Label17", [](C& c) { c.Label10Click('6'); }},
+                                           KeyCase{"Label20", [](C& c) { c.Label10Click('7'); }},
+                                           KeyCase{"Label21", [](C& c) { c.Label10Click('8'); }},
+                                           KeyCase{"Label22", [](C& c) { c.Label10Click('9'); }},
+                                           KeyCase{"Label25", [](C& c) { c.Label10Click('0'); }},
+                                           KeyCase{"Label26", [](C& c) { c.Label10Click('.'); }},
+                                           KeyCase{"Label13", [](C& c) { c.Label13Click(); }},
+                                           KeyCase{"Label18", [](C& c) { c.Label18Click(); }},
+                                           KeyCase{"Label23", [](C& c) { c.Label23Click(); }},
+                                           KeyCase{"Label28", [](C& c) { c.Label28Click(); }},
+                                           KeyCase{"Label27", [](C& c) { c.Label27Click(); }},
+                                           KeyCase{"Label7", [](C& c) { c.Label7Click(); }},
+                                           KeyCase{"Label8", [](C& c) { c.Label8Click(); }},
+                                           KeyCase{"Label6", [](C& c) { c.Label6Click(); }},
+                                           KeyCase{"Label9", [](C& c) { c.Label9Click(); }},
+                                           KeyCase{"Label14", [](C& c) { c.Label14Click(); }},
+                                           KeyCase{"Label19", [](C& c) { c.Label19Click(); }},
+                                           KeyCase{"Label24", [](C& c) { c.Label24Click(); }}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(FormsTest, HotAreasLieInCreationOrderWithTheirHints) {
   Start();
-  const char* order[] = {"ekisyou", "mainasu", "plus",    "memory",  "Label4",  "Label5",
-                         "Label6",  "Label7",  "Label8",  "Label9",  "Label10", "Label11",
-                         "Label12", "Label13", "Label14", "Label15", "Label16", "Label17",
-                         "Label18", "Label19", "Label20", "Label21", "Label22", "Label23",
-                         "Label24", "Label25", "Label26", "Label27", "Label28", "Label1",
-                         "Label2"};
+  const char* order[] = {
+      "ekisyou", "mainasu", "plus",    "memory",  "Label4",  "Label5",  "Label6",  "Label7",
+      "Label8",  "Label9",  "Label10", "Label11", "Label12", "Label13", "Label14", "Label15",
+      "Label16", "Label17", "Label18", "Label19", "Label20", "Label21", "Label22", "Label23",
+      "Label24", "Label25", "Label26", "Label27", "Label28", "Label1",  "Label2"};
   ASSERT_EQ(form1->Labels().size(), std::size(order));
   for (size_t i = 0; i < std::size(order); ++i)
     EXPECT_EQ(form1->Labels()[i]->Name().toStdString(), order[i]);
@@ -233,10 +231,14 @@ struct MenuItemCase {
 
 TEST_F(FormsTest, MenuHasItsEightItemsInOrder) {
   Start();
-  const MenuItemCase expected[] = {{"K2", "たまごっち電卓"}, {"K1", "ノーマル電卓"},
-                                   {"K4", "はめ込み電卓"},   {"N2", ""},
-                                   {"K5", "バックアップ"},   {"K3", "バージョン情報"},
-                                   {"N1", ""},               {"Exit1", "終了"}};
+  const MenuItemCase expected[] = {{"K2", "たまごっち電卓"},
+                                   {"K1", "ノーマル電卓"},
+                                   {"K4", "はめ込み電卓"},
+                                   {"N2", ""},
+                                   {"K5", "バックアップ"},
+                                   {"K3", "バージョン情報"},
+                                   {"N1", ""},
+                                   {"Exit1", "終了"}};
   const QList<QAction*> items = form1->PopupMenu1->actions();
   ASSERT_EQ(items.size(), static_cast<qsizetype>(std::size(expected)));
   for (size_t i = 0; i < std::size(expected); ++i) {

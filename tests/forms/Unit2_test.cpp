@@ -25,8 +25,8 @@ class MessageTest : public FormsTest {
   Shown Show(const QString& text) {
     Shown shown;
     test::WhenVisible(*form2, [&] {
-      shown = {form2->geometry(), form2->Label1->Rect(), form2->BitBtn1->geometry(),
-               form2->Shape(), form2->BitBtn1->hasFocus() || QApplication::focusWidget() == nullptr};
+      shown = {form2->geometry(), form2->Label1->Rect(), form2->BitBtn1->geometry(), form2->Shape(),
+               form2->BitBtn1->hasFocus() || QApplication::focusWidget() == nullptr};
       form2->close();
     });
     form1->ShowInfo(text);
@@ -59,8 +59,7 @@ TEST_P(LayoutTest, TextSitsFiftyPixelsInAndEverythingIsCentred) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, LayoutTest,
-    ::testing::Values(LayoutCase{"Zero", QStringLiteral("0")},
-                      LayoutCase{"Empty", QString()},
+    ::testing::Values(LayoutCase{"Zero", QStringLiteral("0")}, LayoutCase{"Empty", QString()},
                       LayoutCase{"Help", QStringLiteral("制 作 ： 柏 木  遥 人")},
                       LayoutCase{"Backup", QStringLiteral("バックアップ を ＯＮ にしました")}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -133,15 +132,15 @@ TEST_P(MessageKeyTest, ClosesOnTheKeysThatDismissIt) {
   EXPECT_EQ(!stillOpen, GetParam().closes);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, MessageKeyTest,
-    ::testing::Values(KeyCase{"Return", Qt::Key_Return, Qt::NoModifier, true},
-                      KeyCase{"Enter", Qt::Key_Enter, Qt::KeypadModifier, true},
-                      KeyCase{"Space", Qt::Key_Space, Qt::NoModifier, true},
-                      KeyCase{"AltF4", Qt::Key_F4, Qt::AltModifier, true},
-                      KeyCase{"Escape", Qt::Key_Escape, Qt::NoModifier, false},
-                      KeyCase{"Letter", Qt::Key_A, Qt::NoModifier, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Keys, MessageKeyTest,
+                         ::testing::Values(KeyCase{"Return", Qt::Key_Return, Qt::NoModifier, true},
+                                           KeyCase{"Enter", Qt::Key_Enter, Qt::KeypadModifier,
+                                                   true},
+                                           KeyCase{"Space", Qt::Key_Space, Qt::NoModifier, true},
+                                           KeyCase{"AltF4", Qt::Key_F4, Qt::AltModifier, true},
+                                           KeyCase{"Escape", Qt::Key_Escape, Qt::NoModifier, false},
+                                           KeyCase{"Letter", Qt::Key_A, Qt::NoModifier, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MessageTest, DragOnTheBlackMovesItAndTheNextShowingCentresAgain) {
   Start();

@@ -15,10 +15,9 @@
 #include "platform/application.h"
 #include "platform/label.h"
 
-Q_GUI_EXPORT void qt_handleMouseEvent(QWindow* window, const QPointF& local,
-                                      const QPointF& global, Qt::MouseButtons state,
-                                      Qt::MouseButton button, QEvent::Type type,
-                                      Qt::KeyboardModifiers mods, int timestamp);
+Q_GUI_EXPORT void qt_handleMouseEvent(QWindow* window, const QPointF& local, const QPointF& global,
+                                      Qt::MouseButtons state, Qt::MouseButton button,
+                                      QEvent::Type type, Qt::KeyboardModifiers mods, int timestamp);
 
 namespace test {
 
@@ -50,8 +49,8 @@ class Mouse {
  private:
   void Send(QEvent::Type type, Qt::MouseButton button, QPoint at) {
     QWindow* window = widget_.windowHandle();
-    qt_handleMouseEvent(window, at, window->mapToGlobal(at), buttons_, button, type,
-                        Qt::NoModifier, static_cast<int>(clock_));
+    qt_handleMouseEvent(window, at, window->mapToGlobal(at), buttons_, button, type, Qt::NoModifier,
+                        static_cast<int>(clock_));
     QCoreApplication::processEvents();
   }
 
