@@ -12,6 +12,7 @@ if [ $# -gt 0 ] && [ "${1#-}" = "$1" ]; then build=$1; shift; fi
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
+build=$(cd "$build" && pwd)
 cmake --build "$build" --target mirukaru mirukaru-bare-window >/dev/null
 exec python3 "$root/bench/startup/measure.py" "$build/app/mirukaru" \
   "$build/bench/startup/mirukaru-bare-window" "$@"

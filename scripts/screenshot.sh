@@ -10,8 +10,9 @@ build=${1:-${MIRUKARU_BUILD:-$root/build}}
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
+build=$(cd "$build" && pwd)
 cmake --build "$build" --target mirukaru mirukaru-e2e-helper >/dev/null
 cd "$root/tests/e2e"
-PYTHONDONTWRITEBYTECODE=1 MIRUKARU_EXE="$build/app/mirukaru" \
-  MIRUKARU_E2E_HELPER="$build/tests/e2e/mirukaru-e2e-helper" \
-  exec python3 screenshots.py "$root/docs"
+export PYTHONDONTWRITEBYTECODE=1 MIRUKARU_EXE="$build/app/mirukaru" \
+  MIRUKARU_E2E_HELPER="$build/tests/e2e/mirukaru-e2e-helper"
+exec python3 screenshots.py "$root/docs"

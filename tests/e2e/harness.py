@@ -301,7 +301,8 @@ class Session:
         process = self._Spawn([_Executable("MIRUKARU_E2E_HELPER"), "backdrop", str(x), str(y),
                                str(width), str(height), color], stdout=subprocess.PIPE)
         rgb = tuple(int(color[i:i + 2], 16) for i in (1, 3, 5))
-        WaitUntil(lambda: self.x.GetImage(x + width // 2, y + height // 2, 1, 1).Pixel(0, 0) == rgb,
+        # Its top-left corner: the calculator may already cover its middle.
+        WaitUntil(lambda: self.x.GetImage(x + 1, y + 1, 1, 1).Pixel(0, 0) == rgb,
                   "the backdrop window")
         return Backdrop(process)
 

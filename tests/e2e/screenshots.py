@@ -15,6 +15,12 @@ OTHER_DESK = "#d8c8a0"
 MARGIN = 16
 
 
+def Desk(session, color):
+    """A large plain window behind the calculator. It leaves the screen's edges free: openbox
+    would raise a borderless window that covers the whole screen above everything."""
+    session.StartBackdrop(100, 100, harness.SCREEN_WIDTH - 200, harness.SCREEN_HEIGHT - 200, color)
+
+
 def Shot(session, calc, folder, name):
     session.ParkPointer()
     session.StablePicture(calc.window)
@@ -27,23 +33,20 @@ def Shot(session, calc, folder, name):
 def main(folder):
     os.makedirs(folder, exist_ok=True)
     with harness.Session() as session:
-        session.StartBackdrop(0, 0, harness.SCREEN_WIDTH, harness.SCREEN_HEIGHT, DESK)
+        Desk(session, DESK)
         calc = harness.Calculator(session, "[buckup]\nbool=1\n").Start()
         calc.Keys("1 2 ＋ 3 ＝")
         calc.WaitDisplay("15")
         Shot(session, calc, folder, "calculator.png")
-        for item, name in [("たまごっち電卓", "shape-ellipse.png"),
-                           ("はめ込み電卓", "shape-rounded.png"),
-                           ("ノーマル電卓", "shape-normal.png")]:
+        for item, name in [("はめ込み電卓", "shape-rounded.png"),
+                           ("ノーマル電卓", "shape-normal.png"),
+                           ("たまごっち電卓", "shape-ellipse.png")]:
             calc.Choose(item)
             Shot(session, calc, folder, name)
         # The rounded outline chosen after the ellipse keeps, in its corners, what the screen
         # showed there; a new desk colour behind makes that visible.
-        calc.Choose("たまごっち電卓")
-        session.ParkPointer()
-        session.StablePicture(calc.window)
         calc.Choose("はめ込み電卓")
-        session.StartBackdrop(0, 0, harness.SCREEN_WIDTH, harness.SCREEN_HEIGHT, OTHER_DESK)
+        Desk(session, OTHER_DESK)
         Shot(session, calc, folder, "shape-rounded-after-ellipse.png")
         calc.Keys("help")
         message = calc.WaitMessage()
