@@ -97,7 +97,13 @@ void Application::ShowError(const QString& message) {
   EndModal();
 }
 
-int Application::Run() { return exec(); }
+int Application::Run() {
+  if (endRequested_) return 0;
+  running_ = true;
+  const int code = exec();
+  running_ = false;
+  return code;
+}
 
 void Application::CloseModals() {
   for (auto& box : openBoxes_) {
@@ -109,6 +115,9 @@ void Application::CloseModals() {
 }
 
 void Application::RequestEnd() {
+  // An end asked for before the message loop runs (in an error box while the main form is
+  // created) ends the program as soon as it would start.
+  if (!running_) endRequested_ = true;
   CloseModals();
   if (mainForm_ != nullptr) {
     mainForm_->close();

@@ -101,6 +101,8 @@ class Application : public QApplication {
   std::vector<QPointer<QMessageBox>> openBoxes_;
   ErrorSink errorSink_;
   QSocketNotifier* endNotifier_ = nullptr;
+  bool running_ = false;
+  bool endRequested_ = false;
 };
 
 // The error box's text: the message with "." appended, unless it is empty or its last
