@@ -338,6 +338,18 @@ TEST_F(FormsTest, VersionNote) {
             "たまごっち、はめ込み、ノーマルの順で使うと不思議な事が…  ｂｙ柏木 遥人");
 }
 
+TEST_F(FormsTest, EndRequestClosesTheMessageWindowFirst) {
+  Start();
+  bool messageClosedByEnd = false;
+  test::WhenVisible(*form2, [&] {
+    platform::Application::Instance().RequestEnd();
+    messageClosedByEnd = !form2->isVisible();
+  });
+  form1->ShowInfo(QStringLiteral("x"));
+  EXPECT_TRUE(messageClosedByEnd);
+  EXPECT_FALSE(form1->isVisible());
+}
+
 TEST_F(FormsTest, ExitKeyAndExitItemCloseTheWindow) {
   Start();
   Click(form1->Label4);

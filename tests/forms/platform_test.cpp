@@ -1,6 +1,7 @@
 // The window layer alone: regions, the error box text, the platform choice, and a plain form
 // with two keys over a stand-in face for the mouse rules, the inversion and the shapes.
 
+#include <QMessageBox>
 #include <QPainter>
 #include <QToolTip>
 
@@ -330,6 +331,37 @@ TEST_F(KeyFormTest, ShapeWithoutRedrawThatGainsNothingChangesNoPixel) {
   });
   form.SetShape(Rounded(), false);
   EXPECT_EQ(test::Grab(form), face);
+}
+
+TEST_F(KeyFormTest, ErrorBoxIsACriticalBoxWithOneOkButtonWhileTheFormIsDisabled) {
+  struct Seen {
+    QString title, text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons;
+    Qt::TextFormat format = Qt::AutoText;
+    bool formEnabled = true;
+  } seen;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      auto* box = qobject_cast<QMessageBox*>(widget);
+      if (box == nullptr || !box->isVisible()) continue;
+      seen = {box->windowTitle(),     box->text(),       box->icon(),
+              box->standardButtons(), box->textFormat(), form.isEnabled()};
+      box->done(QMessageBox::Ok);
+      poll.stop();
+    }
+  });
+  poll.start(5);
+  platform::Application::Instance().ShowError(
+      QStringLiteral("<b>x</b> は浮動小数点数ではありません"));
+  EXPECT_EQ(seen.title, QStringLiteral("ミルカル改"));
+  EXPECT_EQ(seen.text, QStringLiteral("<b>x</b> は浮動小数点数ではありません."));
+  EXPECT_EQ(seen.format, Qt::PlainText);
+  EXPECT_EQ(seen.icon, QMessageBox::Critical);
+  EXPECT_EQ(seen.buttons, QMessageBox::Ok);
+  EXPECT_FALSE(seen.formEnabled);
+  EXPECT_TRUE(form.isEnabled());
 }
 
 TEST_F(KeyFormTest, HintsShowTheLabelsOrTheWindowsTextAndLeaveAtAPress) {
