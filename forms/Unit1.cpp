@@ -176,10 +176,13 @@ void TForm1::FormCreate() {
   calc_.SetIndicators(core::isHide, core::isHide, core::isHide);
   calc_.Reset();
   const QRect screen = QGuiApplication::primaryScreen()->geometry();
-  // A stored number that does not parse ends the load there; the guard around FormCreate
-  // reports it.
+  // A stored number that does not parse is reported at once and its register keeps its reset
+  // value; the rest of the file is still read, so the next save does not overwrite the user's
+  // other saved values with reset ones.
   settings::Load(calc_, *this, screen.width(), screen.height(),
-                 [](const core::Exception& failure) { throw failure; });
+                 [this](const core::Exception& failure) {
+                   App().ShowError(QString::fromUtf8(failure.Message()));
+                 });
 }
 
 void TForm1::FormPaint(QPainter& canvas) { canvas.drawImage(QPoint(0, 0), dentaku); }

@@ -131,11 +131,12 @@ class Errors(unittest.TestCase):
             calc.WaitGone(box)
             self.assertEqual(calc.Origin(), (200, 100))
             session.ParkPointer()
-            calc.WaitDisplay("0")
+            calc.WaitDisplay("7")
             settings = calc.Exit()
-        # The failure ended the loading: nothing after "main" was read.
-        self.assertEqual((settings[("buckup", "memorys")], settings[("buckup", "ekisyou")]),
-                         ("0", "0"))
+        # The bad value is reported, its register keeps its reset value, and the rest of the
+        # file is still read, so the values after it survive the next save.
+        self.assertEqual((settings[("buckup", "main")], settings[("buckup", "memorys")],
+                          settings[("buckup", "ekisyou")]), ("0", "5", "7"))
 
 
 class Message(unittest.TestCase):

@@ -199,14 +199,17 @@ TEST_F(FormsTest, ZeroDivideMessageGetsAFullStop) {
   EXPECT_EQ(boxes.shown[0], "ミルカル改|0 による浮動小数点数除算.");
 }
 
-TEST_F(FormsTest, BadStoredNumberIsReportedWhileCreatingAndTheWindowStillOpens) {
+TEST_F(FormsTest, BadStoredNumbersAreReportedInTurnAndTheRestStillLoads) {
   test::ErrorBoxes boxes;
-  WriteIni("[buckup]\r\nbool=1\r\nmain=abc\r\n");
+  WriteIni("[buckup]\r\nbool=1\r\nmain=abc\r\nmemorys=1e400\r\nekisyou=7\r\n"
+           "[display]\r\nminas=1\r\n");
   Start();
-  ASSERT_EQ(boxes.shown.size(), 1u);
+  ASSERT_EQ(boxes.shown.size(), 2u);
   EXPECT_EQ(boxes.shown[0], "ミルカル改|'abc' は浮動小数点数ではありません.");
+  EXPECT_EQ(boxes.shown[1], "ミルカル改|浮動小数点数のｵｰﾊﾞｰﾌﾛｰ.");
   EXPECT_TRUE(form1->isVisible());
-  EXPECT_EQ(Display(), "0");
+  EXPECT_EQ(Display(), "7");
+  EXPECT_TRUE(form1->mainasu->Visible());
 }
 
 TEST_F(FormsTest, FirstStartIsCentredOnTheScreen) {
