@@ -15,20 +15,6 @@
 
 namespace {
 
-class Place : public settings::WindowPlace {
- public:
-  int Top() const override { return top_; }
-  int Left() const override { return left_; }
-  void SetTop(int top) override { top_ = top; }
-  void SetLeft(int left) override { left_ = left; }
-  bool Backup() const override { return backup_; }
-  void SetBackup(bool on) override { backup_ = on; }
-
- private:
-  int top_ = 394, left_ = 565;
-  bool backup_ = true;
-};
-
 // A temporary folder for the benchmark files, removed at exit.
 class Folder {
  public:
@@ -85,7 +71,7 @@ void RunLoad(benchmark::State& state, const std::string& path) {
   settings::OverrideSettingsPathForTest(path);
   core::PlainDisplay display;
   core::Calculator calc(display);
-  Place place;
+  settings::PlainPlace place(394, 565, true);
   size_t failures = 0;
   for (auto _ : state) {
     calc.Reset();
@@ -112,7 +98,7 @@ void BM_SaveTypical(benchmark::State& state) {
   core::Calculator calc(display);
   calc.Regs().MainValue = 14.2857142857143;
   display.SetDisplayText("0.333333333333333");
-  Place place;
+  settings::PlainPlace place(394, 565, true);
   for (auto _ : state) settings::Save(calc, place);
   settings::OverrideSettingsPathForTest("");
 }

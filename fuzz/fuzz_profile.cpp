@@ -43,20 +43,6 @@ class Folder {
   std::string path_;
 };
 
-class Place : public settings::WindowPlace {
- public:
-  int Top() const override { return top_; }
-  int Left() const override { return left_; }
-  void SetTop(int top) override { top_ = top; }
-  void SetLeft(int left) override { left_ = left; }
-  bool Backup() const override { return backup_; }
-  void SetBackup(bool on) override { backup_ = on; }
-
- private:
-  int top_ = 0, left_ = 0;
-  bool backup_ = false;
-};
-
 void Require(bool holds, const char* what) {
   if (!holds) {
     std::fprintf(stderr, "fuzz_profile: %s\n", what);
@@ -92,7 +78,7 @@ void Exercise(const std::string& path, const std::string& bytes) {
   core::PlainDisplay display;
   core::Calculator calc(display);
   calc.Reset();
-  Place place;
+  settings::PlainPlace place;
   settings::Load(calc, place, 1280, 1024, [](const core::Exception&) {});
 
   // A printable ASCII value taken from the input's last bytes, written and read back.

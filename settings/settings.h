@@ -30,6 +30,23 @@ class WindowPlace {
   virtual void SetBackup(bool on) = 0;
 };
 
+// A WindowPlace held in plain members, for the probe, tests and benchmarks.
+class PlainPlace : public WindowPlace {
+ public:
+  PlainPlace() = default;
+  PlainPlace(int top, int left, bool backup) : top_(top), left_(left), backup_(backup) {}
+  int Top() const override { return top_; }
+  int Left() const override { return left_; }
+  void SetTop(int top) override { top_ = top; }
+  void SetLeft(int left) override { left_ = left; }
+  bool Backup() const override { return backup_; }
+  void SetBackup(bool on) override { backup_ = on; }
+
+ private:
+  int top_ = 0, left_ = 0;
+  bool backup_ = false;
+};
+
 // The settings file of the running program: its real path (/proc/self/exe, symlinks resolved)
 // with the file name's last "." part replaced by ".ini", or ".ini" appended.
 std::string SettingsPath();

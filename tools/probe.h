@@ -28,21 +28,6 @@
 
 namespace probe {
 
-// The window's place and backup switch, held in plain members.
-class PlainPlace : public settings::WindowPlace {
- public:
-  int Top() const override { return top_; }
-  int Left() const override { return left_; }
-  void SetTop(int top) override { top_ = top; }
-  void SetLeft(int left) override { left_ = left; }
-  bool Backup() const override { return backup_; }
-  void SetBackup(bool on) override { backup_ = on; }
-
- private:
-  int top_ = 0, left_ = 0;
-  bool backup_ = false;
-};
-
 // What a run of keys acts on.
 struct Session {
   explicit Session(char separator) : calc(display, separator) { calc.Reset(); }
@@ -51,7 +36,7 @@ struct Session {
 
   core::PlainDisplay display;
   core::Calculator calc;
-  PlainPlace place;
+  settings::PlainPlace place;
 };
 
 using KeyAction = std::function<void(Session&)>;
