@@ -367,7 +367,12 @@ class Calculator:
                 if w not in exclude and (title is None or self.session.Name(w) == title):
                     return w
             return None
-        return WaitUntil(Find, "a window titled %r" % title, timeout)
+        try:
+            return WaitUntil(Find, "a window titled %r" % title, timeout)
+        except Timeout as timedOut:
+            seen = [(hex(w), self.session.Name(w)) for w in self.Windows()]
+            raise Timeout("%s; the program's windows: %s; its errors:\n%s"
+                          % (timedOut, seen, self.Log())) from None
 
     def WaitGone(self, window, timeout=DEFAULT_TIMEOUT):
         WaitUntil(lambda: window not in self.Windows(), "window %#x to close" % window, timeout)

@@ -1,6 +1,7 @@
 """The calculator window, its keys, the message window, the error box and the program's end,
 on a real X server with a real window manager."""
 
+import itertools
 import signal
 import unittest
 
@@ -88,28 +89,32 @@ class Drag(unittest.TestCase):
                 x, y = calc.At(point)
                 dx, dy = 100, 60
                 session.XdoTool("mousemove", "--sync", str(x), str(y), "mousedown", "1")
+                for step in range(1, 6):
+                    session.MoveTo(x + dx * step // 5, y + dy * step // 5)
                 if moves:
-                    expected = (origin[0] + dx, origin[1] + dy)
+                    # The move starts where the pointer is when the program has taken the
+                    # press, so a busy machine may lag; any motion after that carries it.
+                    farther = itertools.count()
 
                     def Followed():
-                        # Motion after the window manager took the move over carries it.
-                        session.MoveTo(x + dx + 1, y + dy)
-                        session.MoveTo(x + dx, y + dy)
-                        return calc.Origin() == expected
+                        k = next(farther)
+                        session.MoveTo(x + dx + k, y + dy + k)
+                        return calc.Origin() != origin
                     harness.WaitUntil(Followed, "the window to follow the pointer")
-                else:
-                    expected = origin
-                    for step in range(1, 6):
-                        session.MoveTo(x + dx * step // 5, y + dy * step // 5)
                 session.XdoTool("mouseup", "1")
                 # A key entered after the release shows that the press entered nothing.
                 calc.Keys("7")
                 session.ParkPointer()
                 calc.WaitDisplay("7")
-                self.assertEqual(calc.Origin(), expected)
+                final = calc.Origin()
+                if moves:
+                    self.assertTrue(final[0] > origin[0] and final[1] > origin[1],
+                                    "moved from %s to %s" % (origin, final))
+                else:
+                    self.assertEqual(final, origin)
                 settings = calc.Exit()
                 self.assertEqual((settings[("pos", "left")], settings[("pos", "top")]),
-                                 tuple(map(str, expected)))
+                                 tuple(map(str, final)))
 
 
 class Errors(unittest.TestCase):
