@@ -224,6 +224,9 @@ void ChooseWindowSystem(int argc, char** argv) {
                 platformArgument)) {
     qputenv("QT_QPA_PLATFORM", "xcb");
   }
+  // The face is a picture in whole pixels, repeated pixel by pixel when scaled: a screen of
+  // 1.5x draws it at 2x rather than blurred or uneven.
+  QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
 }
 
 void InstallFontSubstitutes() {

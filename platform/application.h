@@ -113,7 +113,8 @@ QString ErrorBoxText(const QString& message);
 // the user chose no platform (QT_QPA_PLATFORM or a -platform argument).
 bool PreferXcb(const QByteArray& waylandDisplay, const QByteArray& display,
                const QByteArray& qpaPlatform, bool platformArgument);
-// Applies PreferXcb to this process's environment and arguments; call before Application.
+// Applies PreferXcb to this process's environment and arguments, and has a screen's scale
+// factor rounded to a whole number; call before Application.
 void ChooseWindowSystem(int argc, char** argv);
 
 // The Japanese system fonts the windows name, mapped to the metric-compatible IPA fonts.

@@ -27,7 +27,8 @@ class CommaLocale(unittest.TestCase):
         ("point_key_types_point", "1 . 5", "1.5", None,
          {"ekisyou": "1.5", "ekisyou_buck": "1."}),
         ("point_display_fails_at_operator", "1 . 5 ＋", "1.5",
-         "'1.5' は浮動小数点数ではありません.", {"ekisyou": "1.5", "main": "0", "plus": "0"}),
+         "'1.5' は浮動小数点数ではありません.",
+         {"ekisyou": "1.5", "main": "0", "plus": "0"}),
     ]
 
     def test_decimal_comma(self):

@@ -37,13 +37,15 @@ SHORT_ACTIONS = 300
 LABELS = ([(x - 9, y - 8, 18, 16) for x, y in KEYS.values()]
           + [(17, 16, 33, 13), (56, 80, 33, 17), harness.DISPLAY_LABEL, (16, 38, 8, 11),
              (125, 38, 10, 12), (125, 51, 10, 12)])
+SAFE_KEYS = [k for k in KEYS if k != "exit"]
 PING_TIMEOUT = 10.0
 RSS_EVERY = 100
 # Memory may settle during the first actions (fonts, the menu, the message window); from then
 # on it must stay within this many KiB of where it settled.
 RSS_ALLOWANCE_KIB = 4096
 MESSAGE_TITLE = "Form2"
-MENU_ITEMS = ["たまごっち電卓", "ノーマル電卓", "はめ込み電卓", "バックアップ", "バージョン情報", "終了"]
+MENU_ITEMS = ["たまごっち電卓", "ノーマル電卓", "はめ込み電卓", "バックアップ", "バージョン情報",
+              "終了"]
 ENDING_ITEM = "終了"
 OPENS_MESSAGE = {"バックアップ", "バージョン情報"}
 
@@ -221,7 +223,8 @@ class Soak:
 
     def OnScreen(self):
         x, y = self.input.Origin(self.calc.window)
-        return 0 <= x and 0 <= y and x + FACE_WIDTH <= SCREEN_WIDTH and y + FACE_HEIGHT <= SCREEN_HEIGHT
+        return (0 <= x and 0 <= y and x + FACE_WIDTH <= SCREEN_WIDTH
+                and y + FACE_HEIGHT <= SCREEN_HEIGHT)
 
     def OnMain(self):
         """One random mouse action on the calculator window."""
@@ -229,7 +232,7 @@ class Soak:
             # Partly off the screen: a person drags it back first.
             self.DragHome()
             return
-        keys = [k for k in KEYS if k != "exit"]
+        keys = SAFE_KEYS
         roll = self.random.random()
         if roll < 0.45:
             kind, point, button, times = "key", KEYS[self.random.choice(keys)], 1, 1
@@ -252,8 +255,12 @@ class Soak:
         x, y = self.FacePoint(point)
         self.history.append("%s at face %s, button %d x%d" % (kind, point, button, times))
         self.input.Click(x, y, button, times)
+        # The window the action opens is awaited, so that the next click does not land on it
+        # as it appears.
         if button == 3:
             self.WaitFor("menu")
+        elif kind in ("display", "help_or_status"):
+            self.WaitFor("message")
 
     def BareFacePoint(self):
         """A point of the face on no label, inside every outline and on the screen."""
@@ -326,15 +333,15 @@ class Soak:
     def OnMenu(self, menu):
         """Chooses a menu item with either button, or now and then clicks beside the menu."""
         bands = self.MenuBands(menu)
-        x, y, w, _ = self.session.Geometry(menu)
+        x, y, w, h = self.session.Geometry(menu)
         if self.random.random() < 0.1:
-            self.counts["menu_dismissed"] += 1
-            self.history.append("click beside the menu")
-            px, py = self.FacePoint(self.RandomFacePoint())
-            if x <= px < x + w and y <= py:
-                px = x - 5
-            self.input.Click(max(0, px), py, self.random.choice([1, 3]))
-            return
+            # A click on a key the menu leaves uncovered closes it.
+            px, py = self.FacePoint(KEYS[self.random.choice(SAFE_KEYS)])
+            if not (x <= px < x + w and y <= py < y + h):
+                self.counts["menu_dismissed"] += 1
+                self.history.append("click beside the menu")
+                self.input.Click(px, py, self.random.choice([1, 3]))
+                return
         item = self.random.choice([i for i in MENU_ITEMS if i != ENDING_ITEM])
         top, bottom = bands[item]
         self.counts["menu_" + item] += 1
@@ -350,21 +357,30 @@ class Soak:
         if self.random.random() < 0.1:
             # A click on a key the message leaves uncovered: the calculator takes no input
             # meanwhile.
-            px, py = self.FacePoint(KEYS[self.random.choice(list(KEYS))])
+            px, py = self.FacePoint(KEYS[self.random.choice(SAFE_KEYS)])
             if not (x <= px < x + w and y <= py < y + h):
                 self.counts["click_while_modal"] += 1
                 self.history.append("click on the calculator beside the message")
                 self.input.Click(px, py)
-        ok = (x + w // 2, y + 92 * h // 112)
-        if 0 <= ok[0] < SCREEN_WIDTH:
-            self.counts["message_ok"] += 1
-            self.history.append("message OK")
-            self.input.Click(*ok)
-        else:
-            self.counts["message_enter"] += 1
-            self.history.append("message Enter")
-            self.session.Activate(message)
-            self.session.Key("Return")
+        for _ in range(3):
+            x, y, w, h = self.session.Geometry(message)
+            ok = (x + w // 2, y + 92 * h // 112)
+            if 0 <= ok[0] < SCREEN_WIDTH:
+                self.counts["message_ok"] += 1
+                self.history.append("message OK")
+                self.input.Click(*ok)
+            else:
+                self.counts["message_enter"] += 1
+                self.history.append("message Enter")
+                self.session.Activate(message)
+                self.session.Key("Return")
+            try:
+                self.calc.WaitGone(message, timeout=3)
+                return
+            except harness.Timeout:
+                # As a person would: once more (a click that came as the window appeared may
+                # have started a move of it that this click ended).
+                self.counts["message_again"] += 1
         self.calc.WaitGone(message)
 
     def OnError(self, box):
@@ -414,13 +430,19 @@ class Soak:
         if not answered:
             harness.SaveArtifact(self.session.Screen(), "soak-hang.png")
             raise Hang("the program did not answer for %.0f s after %d actions\n%s\n%s"
-                       % (PING_TIMEOUT, self.counts["actions"], self.History(), Stacks(self.calc.pid)))
+                       % (PING_TIMEOUT, self.counts["actions"], self.History(),
+                          Stacks(self.calc.pid)))
 
     def Run(self):
         began = time.monotonic()
         self.Start()
         while self.counts["actions"] < self.actions:
-            self.Step()
+            try:
+                self.Step()
+            except harness.Timeout as failure:
+                harness.SaveArtifact(self.session.Screen(), "soak-stuck.png")
+                raise harness.Timeout("%s after %d actions; open: %s\n%s" % (
+                    failure, self.counts["actions"], self.Open(), self.History())) from None
             self.CheckAlive()
             if self.counts["actions"] % RSS_EVERY == 0 and self.calc.process.poll() is None:
                 self.rss.append((self.counts["actions"], ResidentKib(self.calc.pid)))

@@ -1,0 +1,185 @@
+"""The program at twice the pixel density: under QT_SCALE_FACTOR=2, on a screen of 192 dpi, and
+on one of 144 dpi (1.5, rounded to a whole 2). The face, the marks, the display text and the
+message window are twice the size and crisp (the picture repeated pixel by pixel, the texts
+drawn at the full resolution), the hot areas and the outlines scale with them, and the
+settings file keeps the position in the units of 1x."""
+
+import unittest
+
+import harness
+from harness import KEYS, SCREEN_HEIGHT, SCREEN_WIDTH
+
+SCALE = 2
+# name, environment added for the program, the screen's Xft.dpi (None: not set)
+SCALED = [
+    ("scale_factor_2", {"QT_SCALE_FACTOR": "2"}, None),
+    ("screen_192_dpi", {}, 192),
+    ("screen_144_dpi_rounds_to_2", {}, 144),
+]
+STATE = ("[pos]\ntop=100\nleft=200\n[buckup]\nbool=1\nmain=0\nmemorys=0\nekisyou=1234.5\n"
+         "ekisyou_buck=0\n[display]\nmemory=1\nplus=1\nminas=1\n")
+PLACE = (200, 100)
+# The labels that draw (display and marks), with a pixel around them: the text in them is
+# drawn anew at 2x, not repeated.
+TEXT_AREAS = {"display": (17, 42, 107, 20), "memory": (15, 37, 11, 14),
+              "minus": (124, 37, 12, 14), "plus": (124, 50, 12, 14)}
+HELP_TEXT = "制 作 ： 柏 木  遥 人"
+
+
+def Inside(point, area):
+    x, y = point
+    ax, ay, w, h = area
+    return ax <= x < ax + w and ay <= y < ay + h
+
+
+def InkBox(image, area, scale):
+    """(left, top, right, bottom) of the dark pixels of an area (1x units) of the image."""
+    x, y, w, h = (v * scale for v in area)
+    ink = harness.InkMask(image.Crop(x, y, w, h))
+    if not ink:
+        return None
+    xs, ys = [p[0] for p in ink], [p[1] for p in ink]
+    return min(xs), min(ys), max(xs) + 1, max(ys) + 1
+
+
+def ShapePoints(session, window):
+    """The pixels of the window's outline (its bounding shape)."""
+    return {(x, y) for rx, ry, w, h in session.x.ShapeRectangles(window)
+            for y in range(ry, ry + h) for x in range(rx, rx + w)}
+
+
+def Scaled(point):
+    return point[0] * SCALE, point[1] * SCALE
+
+
+def HiDpiSession(env, dpi):
+    session = harness.Session()
+    session.env.update(env)
+    if dpi is not None:
+        session.Tool("xprop", "-root", "-f", "RESOURCE_MANAGER", "8s", "-set",
+                     "RESOURCE_MANAGER", "Xft.dpi:\t%d\n" % dpi, check=True)
+    return session
+
+
+class HiDpi(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        """The same state at 1x: the picture, the ellipse, the message window's width."""
+        with harness.Session() as session:
+            calc = harness.Calculator(session, STATE).Start()
+            session.ParkPointer()
+            cls.face = session.StablePicture(calc.window)
+            calc.Keys("egg")
+            harness.WaitUntil(lambda: not session.ShapeContains(calc.window, 2, 2), "the egg")
+            cls.egg = ShapePoints(session, calc.window)
+            cls.helpWidth = session.TextWidth("IPAPMincho", 15, HELP_TEXT) + 100
+            calc.Exit()
+
+    def test_face_marks_and_display_are_twice_the_size_and_crisp(self):
+        for name, env, dpi in SCALED:
+            with self.subTest(name), HiDpiSession(env, dpi) as session:
+                calc = harness.Calculator(session, STATE).Start()
+                self.assertEqual(session.Geometry(calc.window),
+                                 (PLACE[0] * SCALE, PLACE[1] * SCALE, 150 * SCALE, 235 * SCALE))
+                session.ParkPointer()
+                picture = session.StablePicture(calc.window)
+                harness.SaveArtifact(picture, "hidpi-%s.png" % name)
+                wrong = [(x, y) for y in range(235 * SCALE) for x in range(150 * SCALE)
+                         if not any(Inside((x // SCALE, y // SCALE), a)
+                                    for a in TEXT_AREAS.values())
+                         and picture.Pixel(x, y) != self.face.Pixel(x // SCALE, y // SCALE)]
+                self.assertEqual(wrong[:5], [], "face pixels that are not the 1x pixel repeated")
+                for area, rect in TEXT_AREAS.items():
+                    small, large = InkBox(self.face, rect, 1), InkBox(picture, rect, SCALE)
+                    self.assertIsNotNone(large, area)
+                    for one, two in zip(small, large):
+                        self.assertLessEqual(abs(two - SCALE * one), 3, "%s: ink %s at 1x, %s at 2x"
+                                             % (area, small, large))
+                # Drawn at the full resolution, not the 1x text blown up.
+                x, y, w, h = TEXT_AREAS["display"]
+                small = harness.InkMask(self.face.Crop(x, y, w, h))
+                large = harness.InkMask(picture.Crop(x * SCALE, y * SCALE, w * SCALE, h * SCALE))
+                blownUp = {(px * SCALE + dx, py * SCALE + dy) for px, py in small
+                           for dx in range(SCALE) for dy in range(SCALE)}
+                self.assertGreater(len(large ^ blownUp), len(large) // 20)
+                x, y = calc.Origin()
+                session.Click(x + KEYS["exit"][0] * SCALE, y + KEYS["exit"][1] * SCALE)
+                calc.WaitExit()
+
+    def test_keys_outlines_message_and_saved_place_scale(self):
+        for name, env, dpi in SCALED:
+            with self.subTest(name), HiDpiSession(env, dpi) as session:
+                calc = harness.Calculator(session, STATE).Start()
+                origin = calc.Origin()
+
+                def Click(point, button=1):
+                    session.Click(origin[0] + point[0] * SCALE, origin[1] + point[1] * SCALE,
+                                  button)
+
+                # A key held down shows its 18 x 16 hot area, now 36 x 32, in negative.
+                session.ParkPointer()
+                before = session.StablePicture(calc.window)
+                kx, ky = KEYS["5"]
+                session.XdoTool("mousemove", "--sync", str(origin[0] + kx * SCALE),
+                                str(origin[1] + ky * SCALE), "mousedown", "1")
+                centre = (kx * SCALE, ky * SCALE)
+                negative = tuple(255 - c for c in before.Pixel(*centre))
+                harness.WaitUntil(lambda: session.Screen(
+                    origin[0] + centre[0], origin[1] + centre[1], 1, 1).Pixel(0, 0) == negative,
+                    "the press")
+                pressed = session.StablePicture(calc.window)
+                area = ((kx - 9) * SCALE, (ky - 8) * SCALE, 18 * SCALE, 16 * SCALE)
+                def Expected(x, y):
+                    shown = before.Pixel(x, y)
+                    return tuple(255 - c for c in shown) if Inside((x, y), area) else shown
+                wrong = [(x, y) for y in range(235 * SCALE) for x in range(150 * SCALE)
+                         if pressed.Pixel(x, y) != Expected(x, y)]
+                self.assertEqual(wrong[:5], [], "pixels that are not the pressed key's negative")
+                session.XdoTool("mouseup", "1")
+
+                for key in "CE 1 2 ＋ 3 ＝".split():
+                    Click(KEYS[key])
+
+                Click(KEYS["egg"])
+                harness.WaitUntil(lambda: not session.ShapeContains(calc.window, 4, 4), "the egg")
+                self.assertEqual(ShapePoints(session, calc.window),
+                                 {(x * SCALE + dx, y * SCALE + dy) for x, y in self.egg
+                                  for dx in range(SCALE) for dy in range(SCALE)})
+
+                Click(KEYS["help"])
+                message = calc.WaitMessage()
+                x, y, w, h = session.Geometry(message)
+                self.assertLessEqual(abs(w - self.helpWidth * SCALE), 2 * SCALE)
+                self.assertEqual(h, 112 * SCALE)
+                self.assertLessEqual(abs(x - (SCREEN_WIDTH - w) // 2), 1)
+                self.assertLessEqual(abs(y - (SCREEN_HEIGHT - h) // 2), 1)
+                self.assertFalse(session.ShapeContains(message, 3 * SCALE, 3 * SCALE))
+                self.assertTrue(session.ShapeContains(message, w // 2, h // 2))
+                harness.SaveArtifact(session.StablePicture(message), "hidpi-message-%s.png" % name)
+                session.Click(x + w // 2, y + 92 * SCALE)   # the OK button
+                calc.WaitGone(message)
+
+                # A drag of (100, 60) screen pixels is one of (50, 30) in the settings file.
+                px, py = origin[0] + harness.BARE_FACE_POINT[0] * SCALE, \
+                    origin[1] + harness.BARE_FACE_POINT[1] * SCALE
+                session.XdoTool("mousemove", "--sync", str(px), str(py), "mousedown", "1")
+                expected = (origin[0] + 100, origin[1] + 60)
+
+                def Followed():
+                    session.MoveTo(px + 101, py + 60)
+                    session.MoveTo(px + 100, py + 60)
+                    return calc.Origin() == expected
+                harness.WaitUntil(Followed, "the window to follow the pointer")
+                session.XdoTool("mouseup", "1")
+
+                origin = calc.Origin()
+                Click(KEYS["exit"])
+                calc.WaitExit()
+                settings = calc.Settings()
+                self.assertEqual(settings[("buckup", "ekisyou")], "15")
+                self.assertEqual((settings[("pos", "left")], settings[("pos", "top")]),
+                                 (str(PLACE[0] + 50), str(PLACE[1] + 30)))
+
+
+if __name__ == "__main__":
+    unittest.main()
