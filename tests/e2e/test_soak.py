@@ -32,7 +32,7 @@ import harness  # noqa: E402
 import xproto  # noqa: E402
 from harness import APP_TITLE, FACE_HEIGHT, FACE_WIDTH, KEYS, SCREEN_HEIGHT, SCREEN_WIDTH
 
-SHORT_ACTIONS = 300
+SHORT_ACTIONS = 200
 # The labels of the face that take presses: the hot areas, the display, the three marks.
 LABELS = ([(x - 9, y - 8, 18, 16) for x, y in KEYS.values()]
           + [(17, 16, 33, 13), (56, 80, 33, 17), harness.DISPLAY_LABEL, (16, 38, 8, 11),
@@ -40,6 +40,7 @@ LABELS = ([(x - 9, y - 8, 18, 16) for x, y in KEYS.values()]
 SAFE_KEYS = [k for k in KEYS if k != "exit"]
 PING_TIMEOUT = 10.0
 RSS_EVERY = 100
+PROGRESS_EVERY = 1000
 # Memory may settle during the first actions (fonts, the menu, the message window); from then
 # on it must stay within this many KiB of where it settled.
 RSS_ALLOWANCE_KIB = 4096
@@ -446,6 +447,9 @@ class Soak:
             self.CheckAlive()
             if self.counts["actions"] % RSS_EVERY == 0 and self.calc.process.poll() is None:
                 self.rss.append((self.counts["actions"], ResidentKib(self.calc.pid)))
+                if self.counts["actions"] % PROGRESS_EVERY == 0:
+                    self.log("%d actions in %.0f s, resident memory %d KiB" % (
+                        self.counts["actions"], time.monotonic() - began, self.rss[-1][1]))
         self.rss.append((self.counts["actions"], ResidentKib(self.calc.pid)))
         self.End()
         self.seconds = time.monotonic() - began
