@@ -6,12 +6,14 @@ set -euo pipefail
 packages=(
   # build
   cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
-  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
+  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libfontconfig-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   # run: the Japanese fonts the windows use
   fonts-ipafont-gothic fonts-ipafont-mincho
   # tests: a real X server, a window manager, pointer control and screenshots
   xvfb xauth openbox xdotool imagemagick x11-utils locales desktop-file-utils python3 file
+  # the Debian package: dpkg-shlibdeps finds the libraries it depends on
+  dpkg-dev
 )
 
 missing=()
