@@ -7,10 +7,13 @@
 #include "forms/Unit1.h"
 #include "forms/Unit2.h"
 #include "platform/application.h"
+#include "platform/font_warm_up.h"
 
 int main(int argc, char** argv) {
+  platform::FontWarmUp fonts;
   platform::ChooseWindowSystem(argc, argv);
   platform::Application app(argc, argv);
+  fonts.ApplicationReady();
   app.SetTitle(QStringLiteral("ミルカル改"));
   app.SetIcon(assets::IconPicture());
 
@@ -21,6 +24,7 @@ int main(int argc, char** argv) {
   form1->show();
 
   app.Run();
+  fonts.Finish();
 
   // All windows hidden at once; Form2 goes first; Form1's destruction writes the settings;
   // its calculator texts go with it.

@@ -1,15 +1,25 @@
 #include "assets/assets.h"
 
+#include <QResource>
 #include <QString>
 
-namespace assets {
+#include "assets/raw_image.h"
 
-QImage FacePicture() {
-  QImage face(QStringLiteral(":/assets/face.png"));
-  if (face.format() != QImage::Format_RGB32) face.convertTo(QImage::Format_RGB32);
-  return face;
+namespace assets {
+namespace {
+
+// The resources are stored uncompressed, so the pictures are views of the program's own bytes;
+// should they ever be compressed, the picture keeps a copy of its own.
+QImage Load(const QString& path) {
+  const QResource resource(path);
+  const QImage image = FromRawImage(resource.uncompressedData());
+  return resource.compressionAlgorithm() == QResource::NoCompression ? image : image.copy();
 }
 
-QImage IconPicture() { return QImage(QStringLiteral(":/assets/icon.png")); }
+}  // namespace
+
+QImage FacePicture() { return Load(QStringLiteral(":/assets/face.raw")); }
+
+QImage IconPicture() { return Load(QStringLiteral(":/assets/icon.raw")); }
 
 }  // namespace assets

@@ -5,11 +5,12 @@
 //   assets.h        FacePicture and IconPicture, what the program uses
 //   drawing.h       DrawFace and DrawIcon, which paint them pixel by pixel
 //   pixel_font.h    our own pixel fonts: key legends, the word mark, the icon's letters
-//   draw_assets     the build tool that writes face.png and icon.png from drawing.h
+//   raw_image.h     the undecoded form the program carries them in
+//   draw_assets     the build tool that writes face and icon (PNG and raw) from drawing.h
 //
 // Who calls it: the calculator window (forms/Unit1) paints FacePicture as its face and the
 // application (platform/) takes IconPicture as its icon. The build runs draw_assets and
-// compiles its two files into the `assets` library; nothing is read from disk at run time.
+// compiles the two raw files into the `assets` library; nothing is read from disk at run time.
 
 #include <QImage>
 

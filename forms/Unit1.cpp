@@ -16,14 +16,6 @@ namespace {
 constexpr int kFaceWidth = 150;
 constexpr int kFaceHeight = 235;
 
-QFont PixelFont(const char* family, int pixelSize, bool bold, bool italic = false) {
-  QFont font(QString::fromUtf8(family));
-  font.setPixelSize(pixelSize);
-  font.setBold(bold);
-  font.setItalic(italic);
-  return font;
-}
-
 QString Utf8(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
@@ -97,7 +89,7 @@ char SystemSeparator() {
 TForm1::TForm1(platform::Application& app)
     : platform::Form(app, QStringLiteral("ミルカル"), Qt::Window | Qt::WindowStaysOnTopHint),
       calc_(*this, SystemSeparator()) {
-  setFont(PixelFont("ＭＳ Ｐゴシック", 8, true));
+  setFont(platform::PixelFont("ＭＳ Ｐゴシック", 8, true));
   SetHint(QStringLiteral("右クリックでメニューが出ます"));
   dentaku = assets::FacePicture();
   CreateLabels();
@@ -119,7 +111,7 @@ TForm1::~TForm1() {
 void TForm1::CreateLabels() {
   ekisyou = &AddLabel(QStringLiteral("ekisyou"));
   ekisyou->SetBounds(18, 43, 105, 18);
-  ekisyou->SetFont(PixelFont("ＭＳ 明朝", 21, true, true));
+  ekisyou->SetFont(platform::PixelFont("ＭＳ 明朝", 21, true, true));
   ekisyou->SetAlignment(Qt::AlignRight | Qt::AlignTop);
   ekisyou->SetHint(QStringLiteral("液晶 表示"));
   ekisyou->SetText(QStringLiteral("0"));
@@ -127,17 +119,17 @@ void TForm1::CreateLabels() {
 
   mainasu = &AddLabel(QStringLiteral("mainasu"));
   mainasu->SetBounds(125, 38, 10, 12);
-  mainasu->SetFont(PixelFont("ＭＳ Ｐゴシック", 16, true));
+  mainasu->SetFont(platform::PixelFont("ＭＳ Ｐゴシック", 16, true));
   mainasu->SetText(QStringLiteral("-"));
 
   plus = &AddLabel(QStringLiteral("plus"));
   plus->SetBounds(125, 51, 10, 12);
-  plus->SetFont(PixelFont("ＭＳ Ｐゴシック", 16, true));
+  plus->SetFont(platform::PixelFont("ＭＳ Ｐゴシック", 16, true));
   plus->SetText(QStringLiteral("+"));
 
   memory = &AddLabel(QStringLiteral("memory"));
   memory->SetBounds(16, 38, 8, 11);
-  memory->SetFont(PixelFont("ＭＳ Ｐゴシック", 11, false));
+  memory->SetFont(platform::PixelFont("ＭＳ Ｐゴシック", 11, false));
   memory->SetAutoSize(true);
   memory->SetText(QStringLiteral("M"));
 

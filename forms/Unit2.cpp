@@ -18,13 +18,6 @@ constexpr int kButtonTop = 80;
 // The X server refuses windows wider than this many device pixels.
 constexpr int kMaxWindowExtent = 32767;
 
-QFont PixelFont(const char* family, int pixelSize, bool bold) {
-  QFont font(QString::fromUtf8(family));
-  font.setPixelSize(pixelSize);
-  font.setBold(bold);
-  return font;
-}
-
 // The OK glyph: a green tick.
 QIcon TickIcon(qreal ratio) {
   QPixmap pixmap(QSize(16, 16) * ratio);
@@ -45,16 +38,22 @@ QRect PrimaryScreen() { return QGuiApplication::primaryScreen()->geometry(); }
 TForm2::TForm2(platform::Application& app)
     : platform::Form(app, QStringLiteral("Form2"), Qt::Tool | Qt::WindowStaysOnTopHint) {
   SetBackgroundColor(Qt::black);
-  setFont(PixelFont("ＭＳ Ｐゴシック", 12, false));
+  setFont(platform::PixelFont("ＭＳ Ｐゴシック", 12, false));
   SetClientSize(300, kClientHeight);
 
   Label1 = &AddLabel(QStringLiteral("Label1"));
   Label1->SetBounds(20, 32, 0, 0);
-  Label1->SetFont(PixelFont("ＭＳ Ｐ明朝", 15, true));
+  Label1->SetFont(platform::PixelFont("ＭＳ Ｐ明朝", 15, true));
   Label1->SetColor(QColor(0x00, 0xFF, 0x00));
   Label1->SetBackground(Qt::black);
   Label1->SetAutoSize(true);
+}
 
+// The button is made before the first showing rather than at start: the first push button
+// sets up the widget style and measures its font, time the calculator's first frame should
+// not wait for.
+void TForm2::CreateButton() {
+  if (BitBtn1 != nullptr) return;
   BitBtn1 = new QPushButton(QStringLiteral("OK"), this);
   BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
   BitBtn1->setGeometry(110, kButtonTop, kButtonWidth, kButtonHeight);
@@ -67,6 +66,7 @@ TForm2::TForm2(platform::Application& app)
 }
 
 void TForm2::FormShow() {
+  CreateButton();
   const int widest = kMaxWindowExtent / std::max(1, qCeil(devicePixelRatioF()));
   SetClientSize(std::min(Label1->Width() + 2 * kTextMargin, widest), kClientHeight);
   Label1->SetTop((ClientHeight() - Label1->Height()) / 2);
@@ -79,6 +79,7 @@ void TForm2::FormShow() {
 }
 
 void TForm2::BeforeShow() {
+  CreateButton();
   App().Guard([this] { FormShow(); });
   if (!shownBefore_) {
     // The first showing centres once more, keeping the window's left and top on the screen.
@@ -97,7 +98,7 @@ void TForm2::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Space:
-      BitBtn1->click();
+      if (BitBtn1 != nullptr) BitBtn1->click();
       return;
     case Qt::Key_Escape:
       return;

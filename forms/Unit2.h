@@ -15,7 +15,7 @@ class TForm2 : public platform::Form {
   explicit TForm2(platform::Application& app);
 
   platform::Label* Label1 = nullptr;
-  QPushButton* BitBtn1 = nullptr;
+  QPushButton* BitBtn1 = nullptr;  // made before the first showing
 
   // The layout for the text in Label1, run before every showing.
   void FormShow();
@@ -26,5 +26,7 @@ class TForm2 : public platform::Form {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  void CreateButton();
+
   bool shownBefore_ = false;
 };

@@ -15,6 +15,7 @@ constexpr int kTextFlags = Qt::TextShowMnemonic | Qt::TextExpandTabs;
 Label::Label(Form& form, QString name) : form_(form), name_(std::move(name)) {}
 
 void Label::SetBounds(int left, int top, int width, int height) {
+  fitPending_ = false;
   const QRect fresh(left, top, width, height);
   if (fresh == rect_) return;
   const QRect old = rect_;
@@ -26,13 +27,13 @@ void Label::SetBounds(int left, int top, int width, int height) {
 void Label::SetText(QString text) {
   if (text == text_) return;
   text_ = std::move(text);
-  if (autoSize_) Fit();
+  Refit();
   Repaint(rect_);
 }
 
 void Label::SetFont(const QFont& font) {
   font_ = font;
-  if (autoSize_) Fit();
+  Refit();
   Repaint(rect_);
 }
 
@@ -53,13 +54,14 @@ void Label::SetAlignment(Qt::Alignment alignment) {
 
 void Label::SetAutoSize(bool on) {
   autoSize_ = on;
-  if (autoSize_) Fit();
+  Refit();
 }
 
 void Label::SetVisible(bool visible) {
   if (visible == visible_) return;
   visible_ = visible;
-  Repaint(rect_);
+  // A label still waiting for its size has never been drawn: hiding it repaints nothing.
+  if (visible_ || !fitPending_) Repaint(Bounds());
 }
 
 QSize Label::TextSize() const {
@@ -69,28 +71,57 @@ QSize Label::TextSize() const {
   return {size.width(), std::max(size.height(), metrics.height())};
 }
 
-void Label::Fit() {
-  const QSize size = TextSize();
-  SetBounds(Left(), Top(), size.width(), size.height());
+void Label::Refit() {
+  if (!autoSize_) return;
+  if (visible_ && form_.isVisible()) {
+    fitPending_ = false;
+    const QSize size = TextSize();
+    SetBounds(rect_.x(), rect_.y(), size.width(), size.height());
+  } else {
+    fitPending_ = true;
+  }
+}
+
+const QRect& Label::Bounds() const {
+  if (fitPending_) {
+    fitPending_ = false;
+    rect_.setSize(TextSize());
+  }
+  return rect_;
 }
 
 void Label::Draw(QPainter& painter) const {
-  if (background_.isValid()) painter.fillRect(rect_, background_);
+  const QRect& rect = Bounds();
+  if (background_.isValid()) painter.fillRect(rect, background_);
   if (text_.isEmpty()) return;
   painter.setFont(font_);
   painter.setPen(color_);
-  painter.drawText(rect_, static_cast<int>(alignment_) | kTextFlags, text_);
+  painter.drawText(rect, static_cast<int>(alignment_) | kTextFlags, text_);
 }
 
 void Label::Repaint(const QRect& area) const {
   if (!area.isEmpty()) form_.Invalidate(area);
 }
 
+QFont PixelFont(const char* family, int pixelSize, bool bold, bool italic) {
+  // The substitute is asked for by name: a family the font database lacks would first have
+  // its fallback fonts looked up, which costs more than all the rest of the first frame.
+  QFont font(QFont::substitute(QString::fromUtf8(family)));
+  font.setPixelSize(pixelSize);
+  font.setBold(bold);
+  font.setItalic(italic);
+  font.setStyleStrategy(QFont::NoFontMerging);
+  return font;
+}
+
 QString TailToFill(std::string_view utf8, const QFont& font, int width) {
+  size_t take = 256;
+  // A short text is drawn whole; only a long one is measured (which needs the font loaded).
+  if (take >= utf8.size())
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
   const QFontMetrics metrics(font);
   // Room for the widest characters beyond the edge, so that the cut never shows.
   const int wanted = width + 4 * metrics.maxWidth();
-  size_t take = 256;
   for (;;) {
     if (take >= utf8.size())
       return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));

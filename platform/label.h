@@ -30,11 +30,11 @@ class Label {
   const QString& Name() const { return name_; }
   Form& Owner() const { return form_; }
 
-  QRect Rect() const { return rect_; }
-  int Left() const { return rect_.x(); }
-  int Top() const { return rect_.y(); }
-  int Width() const { return rect_.width(); }
-  int Height() const { return rect_.height(); }
+  QRect Rect() const { return Bounds(); }
+  int Left() const { return Bounds().x(); }
+  int Top() const { return Bounds().y(); }
+  int Width() const { return Bounds().width(); }
+  int Height() const { return Bounds().height(); }
   void SetBounds(int left, int top, int width, int height);
   void SetLeft(int left) { SetBounds(left, Top(), Width(), Height()); }
   void SetTop(int top) { SetBounds(Left(), top, Width(), Height()); }
@@ -68,11 +68,15 @@ class Label {
 
  private:
   void Repaint(const QRect& area) const;
-  void Fit();
+  // An auto-sized label that nobody can see measures its text only when its size is asked
+  // for: measuring loads the font, which is start-up time spent on a hidden mark or window.
+  void Refit();
+  const QRect& Bounds() const;
 
   Form& form_;
   QString name_;
-  QRect rect_;
+  mutable QRect rect_;
+  mutable bool fitPending_ = false;
   QString text_;
   QFont font_;
   QColor color_ = Qt::black;
@@ -86,5 +90,10 @@ class Label {
 // The last characters of a UTF-8 text, enough of them to fill `width` pixels in `font`
 // with room to spare: what a right-aligned label of that width shows of a long text.
 QString TailToFill(std::string_view utf8, const QFont& font, int width);
+
+// A font of `family` (through the substitutes the application installs) at a size in pixels.
+// The program's fonts cover every character it shows, so no fallback fonts are merged in:
+// looking them up would cost start-up time for nothing.
+QFont PixelFont(const char* family, int pixelSize, bool bold, bool italic = false);
 
 }  // namespace platform

@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 
 #include "assets/assets.h"
+#include "assets/raw_image.h"
 
 namespace {
 
@@ -382,4 +383,17 @@ int main(int argc, char** argv) {
   QLocale::setDefault(QLocale::c());
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
+}
+
+TEST(RawImageTest, RoundTripsAndRefusesDamagedBytes) {
+  for (const QImage& image : {assets::FacePicture(), assets::IconPicture()}) {
+    const QByteArray bytes = assets::ToRawImage(image);
+    EXPECT_EQ(assets::FromRawImage(bytes), image);
+    EXPECT_TRUE(assets::FromRawImage(bytes.left(bytes.size() - 1)).isNull());
+    EXPECT_TRUE(assets::FromRawImage(bytes + 'x').isNull());
+    QByteArray badFormat = bytes;
+    badFormat[8] = static_cast<char>(0x7F);
+    EXPECT_TRUE(assets::FromRawImage(badFormat).isNull());
+  }
+  EXPECT_TRUE(assets::FromRawImage(QByteArray("abc")).isNull());
 }

@@ -290,6 +290,27 @@ TEST_F(KeyFormTest, PressInvertsEachPixelAndReleaseRestoresExactly) {
   EXPECT_EQ(test::Grab(form), before);
 }
 
+TEST_F(KeyFormTest, AutoSizedLabelTakesItsTextsSizeShownOrHidden) {
+  platform::Label& mark = form.AddLabel(QStringLiteral("mark"));
+  mark.SetBounds(60, 40, 1, 1);
+  mark.SetFont(platform::PixelFont("ＭＳ Ｐゴシック", 11, false));
+  mark.SetVisible(false);
+  mark.SetText(QStringLiteral("M"));
+  mark.SetAutoSize(true);
+  // Hidden, it is measured when asked: a hit test, a layout or showing it.
+  EXPECT_EQ(mark.Rect(), QRect(QPoint(60, 40), mark.TextSize()));
+  mark.SetText(QStringLiteral("MMMM"));
+  mark.SetVisible(true);
+  EXPECT_EQ(mark.Rect(), QRect(QPoint(60, 40), mark.TextSize()));
+  EXPECT_GT(mark.Width(), 3 * QFontMetrics(mark.Font()).horizontalAdvance(QLatin1Char('M')));
+  EXPECT_EQ(form.LabelAt(QPoint(60 + mark.Width() - 1, 40)), &mark);
+  // Shown, a new text resizes it at once and the face shows the text where it now lies.
+  const QImage before = test::Grab(form);
+  mark.SetText(QStringLiteral("M"));
+  EXPECT_EQ(mark.Rect(), QRect(QPoint(60, 40), mark.TextSize()));
+  EXPECT_NE(test::Grab(form), before);
+}
+
 TEST_F(KeyFormTest, FailingClickLeavesKeyInvertedUntilRepainted) {
   test::ErrorBoxes boxes;
   form.failOnClick = true;
