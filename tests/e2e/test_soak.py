@@ -393,7 +393,7 @@ class Soak:
 
     # --- the run
 
-    def Step(self):
+    def Step(self, count=True):
         open = self.Open()
         if "error" in open:
             self.OnError(open["error"])
@@ -403,7 +403,8 @@ class Soak:
             self.OnMessage(open["message"])
         else:
             self.OnMain()
-        self.counts["actions"] += 1
+        if count:
+            self.counts["actions"] += 1
 
     def History(self):
         return "the last actions, oldest first:\n  " + "\n  ".join(self.history)
@@ -459,7 +460,7 @@ class Soak:
         """Dismisses whatever is open, then closes the program with its exit key."""
         for _ in range(3):
             while self.Open().keys() & {"error", "menu", "message"}:
-                self.Step()
+                self.Step(count=False)
             self.history.append("exit key")
             x, y = self.FacePoint(KEYS["exit"])
             self.input.Click(x, y)
