@@ -23,13 +23,15 @@ FACE_WIDTH, FACE_HEIGHT = 150, 235
 MAIN_TITLE = "ミルカル"
 APP_TITLE = "ミルカル改"
 
-# Centres of the hot areas (all 18 x 16) by the legend printed under them.
+# Centres of the hot areas (all 18 x 16), named by the key words the probe and the core
+# data files use ("AC" is all clear, "=" the equals key printed "+/-"); "exit", "help",
+# "status" and "egg" are the face's other spots.
 _KEY_ORIGINS = {
-    "exit": (20, 98), "help": (43, 98), "back": (66, 98), "C": (89, 98), "CE": (112, 98),
-    "MC": (20, 120), "1": (43, 120), "2": (66, 120), "3": (89, 120), "÷": (112, 120),
-    "MR": (20, 140), "4": (43, 140), "5": (66, 140), "6": (89, 140), "×": (112, 140),
-    "MS": (20, 161), "7": (43, 161), "8": (66, 161), "9": (89, 161), "−": (112, 161),
-    "M+": (20, 182), "0": (43, 182), ".": (66, 182), "＝": (89, 182), "＋": (112, 182),
+    "exit": (20, 98), "help": (43, 98), "BACK": (66, 98), "C": (89, 98), "AC": (112, 98),
+    "MC": (20, 120), "1": (43, 120), "2": (66, 120), "3": (89, 120), "/": (112, 120),
+    "MR": (20, 140), "4": (43, 140), "5": (66, 140), "6": (89, 140), "*": (112, 140),
+    "MS": (20, 161), "7": (43, 161), "8": (66, 161), "9": (89, 161), "-": (112, 161),
+    "M+": (20, 182), "0": (43, 182), ".": (66, 182), "=": (89, 182), "+": (112, 182),
 }
 KEYS = {name: (x + 9, y + 8) for name, (x, y) in _KEY_ORIGINS.items()}
 KEYS["status"] = (17 + 16, 16 + 6)   # the word mark
@@ -398,7 +400,7 @@ class Calculator:
         self.session.Click(*self.At(point), button=button)
 
     def Keys(self, sequence):
-        """Clicks the face keys named in a space-separated sequence ("1 2 ＋ 3 ＝")."""
+        """Clicks the face keys named in a space-separated sequence ("1 2 + 3 =")."""
         origin = self.Origin()
         for key in sequence.split():
             x, y = KEYS[key]

@@ -20,7 +20,7 @@ def main(folder):
         session.env["QT_SCALE_FACTOR"] = str(SCALE)
         calc = harness.Calculator(session, "[buckup]\nbool=1\n").Start()
         x, y = calc.Origin()
-        for key in "1 2 ＋ 3 ＝ MS".split():
+        for key in "1 2 + 3 = MS".split():
             kx, ky = harness.KEYS[key]
             session.Click(x + kx * SCALE, y + ky * SCALE)
         session.ParkPointer()

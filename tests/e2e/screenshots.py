@@ -35,7 +35,7 @@ def main(folder):
     with harness.Session() as session:
         Desk(session, DESK)
         calc = harness.Calculator(session, "[buckup]\nbool=1\n").Start()
-        calc.Keys("1 2 ＋ 3 ＝")
+        calc.Keys("1 2 + 3 =")
         calc.WaitDisplay("15")
         Shot(session, calc, folder, "calculator.png")
         for item, name in [("はめ込み電卓", "shape-rounded.png"),

@@ -138,7 +138,7 @@ class HiDpi(unittest.TestCase):
                 self.assertEqual(wrong[:5], [], "pixels that are not the pressed key's negative")
                 session.XdoTool("mouseup", "1")
 
-                for key in "CE 1 2 ＋ 3 ＝".split():
+                for key in "AC 1 2 + 3 =".split():
                     Click(KEYS[key])
 
                 Click(KEYS["egg"])

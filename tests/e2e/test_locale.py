@@ -20,13 +20,13 @@ def HasLocale(name):
 class CommaLocale(unittest.TestCase):
     # name, keys clicked, display afterwards, error box text (None: no error), values saved
     CASES = [
-        ("result_shows_comma", "1 ÷ 4 ＝", "0,25", None,
+        ("result_shows_comma", "1 / 4 =", "0,25", None,
          {"main": "0,25", "ekisyou": "0,25"}),
-        ("comma_display_parses", "1 ÷ 4 ＝ × 2 ＝", "0,5", None,
+        ("comma_display_parses", "1 / 4 = * 2 =", "0,5", None,
          {"main": "0,5", "ekisyou": "0,5"}),
         ("point_key_types_point", "1 . 5", "1.5", None,
          {"ekisyou": "1.5", "ekisyou_buck": "1."}),
-        ("point_display_fails_at_operator", "1 . 5 ＋", "1.5",
+        ("point_display_fails_at_operator", "1 . 5 +", "1.5",
          "'1.5' は浮動小数点数ではありません.",
          {"ekisyou": "1.5", "main": "0", "plus": "0"}),
     ]

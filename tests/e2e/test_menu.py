@@ -105,7 +105,7 @@ class Shapes(unittest.TestCase):
                                             for p in outside))
                     harness.WaitUntil(Applied, "the shape of %s" % how)
                     # The keys still work in every shape.
-                    calc.Keys("CE 3")
+                    calc.Keys("AC 3")
                     session.ParkPointer()
                     calc.WaitDisplay("3")
 

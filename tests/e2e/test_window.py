@@ -28,14 +28,14 @@ class Start(unittest.TestCase):
 class Keys(unittest.TestCase):
     # name, keys clicked, display and marks afterwards, values saved with backup on
     CASES = [
-        ("add", "1 2 ＋ 3 ＝", "15", set(),
+        ("add", "1 2 + 3 =", "15", set(),
          {"main": "15", "memorys": "0", "ekisyou": "15", "ekisyou_buck": "3", "plus": "0"}),
-        ("plus_mark", "1 2 ＋", "0", {"plus"},
+        ("plus_mark", "1 2 +", "0", {"plus"},
          {"main": "0", "ekisyou": "0", "ekisyou_buck": "1", "plus": "1", "minas": "0"}),
-        ("memory_subtract", "4 MS − 5 ＝", "-1", {"memory"},
+        ("memory_subtract", "4 MS - 5 =", "-1", {"memory"},
          {"main": "-1", "memorys": "4", "ekisyou": "-1", "ekisyou_buck": "5", "memory": "1",
           "minas": "0"}),
-        ("minus_mark", "9 − 2", "2", {"minus"},
+        ("minus_mark", "9 - 2", "2", {"minus"},
          {"main": "0", "ekisyou": "2", "ekisyou_buck": "0", "minas": "1", "plus": "0"}),
         ("point_and_back", "7 . 5 back", "7.", set(),
          {"ekisyou": "7.", "ekisyou_buck": "7."}),
