@@ -74,12 +74,11 @@ void Exercise(const std::string& path, const std::string& bytes) {
     }
   }
 
-  settings::OverrideSettingsPathForTest(path);
   core::PlainDisplay display;
   core::Calculator calc(display);
   calc.Reset();
   settings::PlainPlace place;
-  settings::Load(calc, place, 1280, 1024, [](const core::Exception&) {});
+  settings::Load(path, calc, place, 1280, 1024, [](const core::Exception&) {});
 
   // A printable ASCII value taken from the input's last bytes, written and read back.
   std::string value;

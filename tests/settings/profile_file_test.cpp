@@ -32,6 +32,8 @@ struct IntegerRow {
   int32_t expected;    // the default is 7
 };
 
+void PrintTo(const IntegerRow& row, std::ostream* out) { settings_test::PrintRowName(row, out); }
+
 class ReadIntegerTest : public ProfileFileTest, public testing::WithParamInterface<IntegerRow> {};
 
 TEST_P(ReadIntegerTest, ReadsTheStoredText) {
@@ -171,6 +173,8 @@ struct ValueRow {
   std::string value;
 };
 
+void PrintTo(const ValueRow& row, std::ostream* out) { settings_test::PrintRowName(row, out); }
+
 class ReadBackTest : public ProfileFileTest, public testing::WithParamInterface<ValueRow> {};
 
 TEST_P(ReadBackTest, EveryValueWrittenReadsBack) {
@@ -237,6 +241,8 @@ struct BadFileRow {
   int32_t top;  // what [pos] top reads as; the default is 7
 };
 
+void PrintTo(const BadFileRow& row, std::ostream* out) { settings_test::PrintRowName(row, out); }
+
 class BadFileTest : public ProfileFileTest, public testing::WithParamInterface<BadFileRow> {};
 
 TEST_P(BadFileTest, ReadsAndWritesWithoutHarm) {
@@ -263,7 +269,7 @@ INSTANTIATE_TEST_SUITE_P(
                     BadFileRow{"carriage_returns_only", "[pos]\rtop=5\r", 7},
                     BadFileRow{"nul_bytes", "[pos]\0x\n\0\0junk\ntop=5\0 9\n"s, 5},
                     BadFileRow{"nul_in_a_name", "[pos]\nt\0p=1\ntop=5\n"s, 5},
-                    BadFileRow{"not_code_page_932", "\xff\xfe\x80[pos]\n[pos]\n\x85=\xfd\ntop=5\n",
+                    BadFileRow{"not_code_page_932", "\x80\xff\xfe[pos]\n[pos]\n\x85=\xfd\ntop=5\n",
                                5},
                     BadFileRow{"megabyte_line_before", kMegabytes + "\n[pos]\ntop=5\n", 5},
                     BadFileRow{"megabyte_line_inside", "[pos]\n" + kMegabytes + "=1\ntop=5\n", 5},
@@ -294,15 +300,35 @@ std::string WriteError(ProfileFile& file) {
   return "no error";
 }
 
-TEST_F(ProfileFileTest, ReadOnlyFolderRefusesTheWrite) {
-  WriteBytes(path_, "[pos]\ntop=5\n");
+// A file the user may write in a folder the user may not (an administrator's prepared file)
+// is written in place; a new file there, or a read-only file there, is refused.
+TEST_F(ProfileFileTest, ReadOnlyFolderWritesAWritableFileInPlace) {
+  WriteBytes(path_, "[pos]\ntop=5\nleft=" + std::string(100, '7') + "\n");
+  const std::string readOnly = folder_.File("read-only.ini");
+  WriteBytes(readOnly, "[pos]\ntop=5\n");
+  ASSERT_EQ(::chmod(readOnly.c_str(), 0444), 0);
+  struct stat before {};
+  ASSERT_EQ(::stat(path_.c_str(), &before), 0);
   ASSERT_EQ(::chmod(folder_.Path().c_str(), 0555), 0);
   settings_test::PermissionBitsHonoured asUser;
   if (settings_test::CanCreateIn(folder_.Path())) GTEST_SKIP() << "permission bits are ignored";
-  EXPECT_EQ(WriteError(file_), path_ + " に書き込めません");
-  EXPECT_EQ(ReadBytes(path_), "[pos]\ntop=5\n");
+
+  file_.Update([](settings::ProfileText& text) {
+    text.WriteInteger("pos", "top", 6);
+    text.WriteInteger("pos", "left", 1);  // the file gets shorter
+  });
+  EXPECT_EQ(ReadBytes(path_), "[pos]\ntop=6\nleft=1\n");
+  struct stat after {};
+  ASSERT_EQ(::stat(path_.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(settings_test::EntryCount(folder_.Path()), 2u);
+
+  ProfileFile readOnlyFile(readOnly);
+  EXPECT_EQ(WriteError(readOnlyFile), readOnly + " に書き込めません");
+  EXPECT_EQ(ReadBytes(readOnly), "[pos]\ntop=5\n");
   ProfileFile fresh(folder_.File("fresh.ini"));
   EXPECT_EQ(WriteError(fresh), folder_.File("fresh.ini") + " に書き込めません");
+  EXPECT_EQ(settings_test::EntryCount(folder_.Path()), 2u);
 }
 
 TEST_F(ProfileFileTest, ReadOnlyFileRefusesTheWrite) {

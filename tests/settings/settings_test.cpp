@@ -26,6 +26,8 @@ struct PathRow {
   const char* settings;
 };
 
+void PrintTo(const PathRow& row, std::ostream* out) { settings_test::PrintRowName(row, out); }
+
 class SettingsPathTest : public testing::TestWithParam<PathRow> {};
 
 TEST_P(SettingsPathTest, NamesTheFileAfterTheProgram) {
@@ -44,13 +46,53 @@ INSTANTIATE_TEST_SUITE_P(
                     PathRow{"japanese_name", "/x/ミルカル", "/x/ミルカル.ini"}),
     [](const testing::TestParamInfo<PathRow>& info) { return std::string(info.param.name); });
 
-TEST(SettingsPath, IsBesideTheRealProgram) {
-  settings::OverrideSettingsPathForTest("");
+TEST(SettingsPath, InstallMarkerIsNamedAfterTheProgram) {
+  EXPECT_EQ(settings::InstallMarkerFor("/usr/lib/mirukaru/mirukaru"),
+            "/usr/lib/mirukaru/mirukaru.installed");
+  EXPECT_EQ(settings::InstallMarkerFor("/opt/calc.exe"), "/opt/calc.installed");
+}
+
+struct PlaceRow {
+  const char* name;
+  const char* program;
+  bool installed;
+  const char* configFolder;
+  const char* settings;
+  bool ownerOnly;
+};
+
+void PrintTo(const PlaceRow& row, std::ostream* out) { settings_test::PrintRowName(row, out); }
+
+class SettingsFileTest : public testing::TestWithParam<PlaceRow> {};
+
+TEST_P(SettingsFileTest, BesideTheProgramUnlessInstalled) {
+  const PlaceRow& row = GetParam();
+  const settings::SettingsFile file =
+      settings::SettingsFileFor(row.program, row.installed, row.configFolder);
+  EXPECT_EQ(file.path, row.settings);
+  EXPECT_EQ(file.ownerOnly, row.ownerOnly);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SettingsFileTest,
+    testing::Values(PlaceRow{"own_folder", "/home/u/calc/mirukaru", false, "/home/u/.config",
+                             "/home/u/calc/mirukaru.ini", false},
+                    PlaceRow{"installed", "/usr/lib/mirukaru/mirukaru", true, "/home/u/.config",
+                             "/home/u/.config/mirukaru/mirukaru.ini", true},
+                    PlaceRow{"installed_as_root", "/usr/lib/mirukaru/mirukaru", true,
+                             "/root/.config", "/root/.config/mirukaru/mirukaru.ini", true},
+                    PlaceRow{"installed_renamed", "/opt/x/calc.bin", true, "/c",
+                             "/c/mirukaru/mirukaru.ini", true},
+                    PlaceRow{"installed_without_config_folder", "/usr/lib/mirukaru/mirukaru", true,
+                             "", "", true}),
+    [](const testing::TestParamInfo<PlaceRow>& info) { return std::string(info.param.name); });
+
+TEST(SettingsPath, ACopyWithoutMarkerKeepsItBesideTheRealProgram) {
   const std::string program = std::filesystem::canonical("/proc/self/exe").string();
-  EXPECT_EQ(settings::SettingsPath(), program + ".ini");  // the test program has no "."
-  settings::OverrideSettingsPathForTest("/elsewhere/x.ini");
-  EXPECT_EQ(settings::SettingsPath(), "/elsewhere/x.ini");
-  settings::OverrideSettingsPathForTest("");
+  ASSERT_FALSE(std::filesystem::exists(settings::InstallMarkerFor(program)));
+  const settings::SettingsFile file = settings::ProgramSettingsFile();
+  EXPECT_EQ(file.path, program + ".ini");  // the test program has no "."
+  EXPECT_FALSE(file.ownerOnly);
 }
 
 // --- Load and Save ----------------------------------------------------------------------------
@@ -81,18 +123,16 @@ void PrintTo(const Report& report, std::ostream* out) {
 
 class LoadSaveTest : public testing::Test {
  protected:
-  LoadSaveTest() { settings::OverrideSettingsPathForTest(path_); }
-  ~LoadSaveTest() override { settings::OverrideSettingsPathForTest(""); }
-
   // A fresh start: reset, then load, as the window does when it is created.
   void Start(char separator = '.', int screenWidth = 1280, int screenHeight = 1024) {
     calc_.SetSeparator(separator);
     calc_.Reset();
     place_ = Place();
     reports_.clear();
-    settings::Load(calc_, place_, screenWidth, screenHeight, [this](const core::Exception& e) {
-      reports_.push_back({e.ClassName(), e.Message()});
-    });
+    settings::Load(path_, calc_, place_, screenWidth, screenHeight,
+                   [this](const core::Exception& e) {
+                     reports_.push_back({e.ClassName(), e.Message()});
+                   });
   }
 
   bool Mark(core::Indicator which) const { return display_.IndicatorShown(which); }
@@ -112,7 +152,7 @@ TEST_F(LoadSaveTest, FirstStartCentresTheWindowAndSavesOnlyThePlace) {
   EXPECT_FALSE(place_.backup);
   EXPECT_EQ(display_.DisplayText().View(), "0");
   EXPECT_TRUE(reports_.empty());
-  settings::Save(calc_, place_);
+  settings::Save(path_, calc_, place_);
   EXPECT_EQ(ReadBytes(path_), "[pos]\ntop=394\nleft=565\n\n[buckup]\nbool=0\n");
 }
 
@@ -132,7 +172,7 @@ TEST_F(LoadSaveTest, FreshFileWithBackupOnHoldsEveryKeyInOrder) {
   display_.SetDisplayText("123");
   display_.ShowIndicator(core::Indicator::Memory, true);
   display_.ShowIndicator(core::Indicator::Minus, true);
-  settings::Save(calc_, place_);
+  settings::Save(path_, calc_, place_);
   EXPECT_EQ(ReadBytes(path_),
             "[pos]\ntop=10\nleft=20\n\n"
             "[buckup]\nbool=1\nmain=2.5\nmemorys=-1E-5\nekisyou=123\nekisyou_buck=12\n\n"
@@ -148,7 +188,7 @@ TEST_F(LoadSaveTest, BackupOffWritesOnlyThePlaceAndKeepsEarlierValues) {
   place_.backup = false;
   place_.top = -30;
   display_.SetDisplayText("99");
-  settings::Save(calc_, place_);
+  settings::Save(path_, calc_, place_);
   EXPECT_EQ(ReadBytes(path_),
             "[pos]\ntop=-30\nleft=2\n[buckup]\nbool=0\nmain=5\nmemorys=6\nekisyou=7\n"
             "ekisyou_buck=8\n[display]\nmemory=1\nplus=1\nminas=1\n");
@@ -167,6 +207,41 @@ TEST_F(LoadSaveTest, PlaceIsReadWhateverTheSwitchSays) {
   EXPECT_FALSE(Mark(core::Indicator::Plus));
 }
 
+struct RangeRow {
+  const char* name;
+  const char* stored;
+  int place;  // where the window goes, and what the next save writes
+};
+
+void PrintTo(const RangeRow& row, std::ostream* out) { settings_test::PrintRowName(row, out); }
+
+class PlaceRangeTest : public LoadSaveTest, public testing::WithParamInterface<RangeRow> {};
+
+TEST_P(PlaceRangeTest, StoredPlaceIsBroughtIntoTheWindowSystemsRange) {
+  WriteBytes(path_,
+             std::string("[pos]\ntop=") + GetParam().stored + "\nleft=" + GetParam().stored + "\n");
+  Start();
+  EXPECT_EQ(place_.top, GetParam().place);
+  EXPECT_EQ(place_.left, GetParam().place);
+  settings::Save(path_, calc_, place_);
+  const std::string written = std::to_string(GetParam().place);
+  EXPECT_EQ(ReadBytes(path_),
+            "[pos]\ntop=" + written + "\nleft=" + written + "\n\n[buckup]\nbool=0\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, PlaceRangeTest,
+                         testing::Values(RangeRow{"lowest", "-32768", -32768},
+                                         RangeRow{"highest", "32767", 32767},
+                                         RangeRow{"just_below", "-32769", -32768},
+                                         RangeRow{"just_above", "32768", 32767},
+                                         RangeRow{"smallest_integer", "-2147483648", -32768},
+                                         RangeRow{"largest_integer", "2147483647", 32767},
+                                         RangeRow{"hex_far_below", "$FFFF0000", -32768},
+                                         RangeRow{"ordinary", "-150", -150}),
+                         [](const testing::TestParamInfo<RangeRow>& info) {
+                           return std::string(info.param.name);
+                         });
+
 struct StateRow {
   const char* name;
   std::string display;
@@ -176,6 +251,8 @@ struct StateRow {
   bool marks[3];  // memory, plus, minus
   int top, left;
 };
+
+void PrintTo(const StateRow& row, std::ostream* out) { settings_test::PrintRowName(row, out); }
 
 class RoundTripTest : public LoadSaveTest, public testing::WithParamInterface<StateRow> {};
 
@@ -191,12 +268,12 @@ TEST_P(RoundTripTest, SavedStateComesBack) {
   const core::Indicator marks[] = {core::Indicator::Memory, core::Indicator::Plus,
                                    core::Indicator::Minus};
   for (int i = 0; i < 3; ++i) display_.ShowIndicator(marks[i], row.marks[i]);
-  settings::Save(calc_, place_);
+  settings::Save(path_, calc_, place_);
 
   core::PlainDisplay otherDisplay;
   core::Calculator other(otherDisplay);
   Place otherPlace;
-  settings::Load(other, otherPlace, 1280, 1024,
+  settings::Load(path_, other, otherPlace, 1280, 1024,
                  [](const core::Exception& e) { ADD_FAILURE() << e.Message(); });
   EXPECT_EQ(otherPlace.top, row.top);
   EXPECT_EQ(otherPlace.left, row.left);
@@ -230,8 +307,8 @@ INSTANTIATE_TEST_SUITE_P(
                              1.7976931348623e308,
                              4.94065645841247e-324,
                              {false, false, false},
-                             INT32_MAX,
-                             INT32_MIN},
+                             settings::kPlaceMax,
+                             settings::kPlaceMin},
                     StateRow{"empty_display", "", "", 0, 0, {false, false, false}, 1, 2}),
     [](const testing::TestParamInfo<StateRow>& info) { return std::string(info.param.name); });
 
@@ -272,7 +349,7 @@ TEST_F(LoadSaveTest, CommaFileReadUnderPointReportsTheFraction) {
   calc_.Regs().MainValue = 0.5;
   calc_.Regs().MemoryValue = 3;
   display_.SetDisplayText("7");
-  settings::Save(calc_, place_);
+  settings::Save(path_, calc_, place_);
   EXPECT_NE(ReadBytes(path_).find("main=0,5\nmemorys=3\n"), std::string::npos);
   Start('.');
   EXPECT_EQ(reports_,
@@ -289,7 +366,7 @@ TEST_F(LoadSaveTest, RefusedWriteEndsTheSave) {
   if (settings_test::CanOpenForWriting(path_)) GTEST_SKIP() << "permission bits are ignored";
   place_.top = 50;
   try {
-    settings::Save(calc_, place_);
+    settings::Save(path_, calc_, place_);
     ADD_FAILURE() << "the save went through";
   } catch (const core::Exception& error) {
     EXPECT_EQ(error.Message(), path_ + " に書き込めません");
