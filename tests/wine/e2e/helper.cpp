@@ -1,0 +1,135 @@
+// mirukaru-wine-helper.exe: the Windows side of the end-to-end tests and the start-up
+// benchmark, run under Wine in the test's own prefix (wine_harness.py calls it).
+//
+//   helper display TEXT OUT.ppm      draws TEXT as the calculator's display should show it
+//                                    (the display font, right-aligned in the 105 x 18 label,
+//                                    black on the display glass's colour) and writes the
+//                                    picture
+//   helper text-width FAMILY PX TEXT OUT.txt
+//                                    writes the width in pixels of TEXT in the bold font
+//                                    FAMILY of PX pixels
+//   helper error-box TITLE TEXT      a plain error box: MessageBoxW with the stop icon and OK
+//   helper bare WIDTH HEIGHT X Y     a bare WS_POPUP window of that size and place that
+//                                    paints itself white: what the benchmark compares the
+//                                    calculator's first frame with
+//
+// Texts are taken from the wide command line, so Japanese arguments arrive whole.
+
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+int Display(const std::wstring& text, const std::wstring& out) {
+  constexpr int kWidth = 105, kHeight = 18;
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = kWidth;
+  info.bmiHeader.biHeight = -kHeight;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  SelectObject(dc, bitmap);
+  RECT rect{0, 0, kWidth, kHeight};
+  HBRUSH glass = CreateSolidBrush(RGB(0xD5, 0xDC, 0xBA));
+  FillRect(dc, &rect, glass);
+  DeleteObject(glass);
+  // The display's font: 21 px, bold italic, Japanese character set.
+  HFONT font =
+      CreateFontW(-21, 0, 0, 0, FW_BOLD, TRUE, FALSE, FALSE, SHIFTJIS_CHARSET, OUT_DEFAULT_PRECIS,
+                  CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"ＭＳ 明朝");
+  SelectObject(dc, font);
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, RGB(0, 0, 0));
+  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &rect,
+            DT_RIGHT | DT_TOP | DT_EXPANDTABS);
+  GdiFlush();
+  FILE* file = _wfopen(out.c_str(), L"wb");
+  if (file == nullptr) return 1;
+  std::fprintf(file, "P6\n%d %d\n255\n", kWidth, kHeight);
+  const auto* pixels = static_cast<const unsigned char*>(bits);
+  for (int i = 0; i < kWidth * kHeight; ++i) {
+    const unsigned char rgb[3] = {pixels[i * 4 + 2], pixels[i * 4 + 1], pixels[i * 4]};
+    std::fwrite(rgb, 1, 3, file);
+  }
+  std::fclose(file);
+  return 0;
+}
+
+int TextWidth(const std::wstring& family, int pixels, const std::wstring& text,
+              const std::wstring& out) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  HFONT font = CreateFontW(-pixels, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, SHIFTJIS_CHARSET,
+                           OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                           DEFAULT_PITCH | FF_DONTCARE, family.c_str());
+  SelectObject(dc, font);
+  RECT need{0, 0, 0, 0};
+  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &need, DT_CALCRECT | DT_EXPANDTABS);
+  FILE* file = _wfopen(out.c_str(), L"wb");
+  if (file == nullptr) return 1;
+  std::fprintf(file, "%ld\n", static_cast<long>(need.right - need.left));
+  std::fclose(file);
+  return 0;
+}
+
+LRESULT CALLBACK BareProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_PAINT: {
+      PAINTSTRUCT paint{};
+      HDC dc = BeginPaint(window, &paint);
+      FillRect(dc, &paint.rcPaint, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+      EndPaint(window, &paint);
+      return 0;
+    }
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return 0;
+    default:
+      return DefWindowProcW(window, message, wParam, lParam);
+  }
+}
+
+int Bare(int width, int height, int x, int y) {
+  WNDCLASSW type{};
+  type.style = CS_DBLCLKS;
+  type.lpfnWndProc = BareProcedure;
+  type.hInstance = GetModuleHandleW(nullptr);
+  type.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  type.lpszClassName = L"MirukaruBare";
+  RegisterClassW(&type);
+  HWND window = CreateWindowExW(0, type.lpszClassName, L"bare", WS_POPUP, x, y, width, height,
+                                nullptr, nullptr, type.hInstance, nullptr);
+  SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  ShowWindow(window, SW_SHOW);
+  MSG message{};
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  int count = 0;
+  wchar_t** args = CommandLineToArgvW(GetCommandLineW(), &count);
+  const std::wstring mode = count > 1 ? args[1] : L"";
+  if (mode == L"display" && count == 4) return Display(args[2], args[3]);
+  if (mode == L"text-width" && count == 6) {
+    return TextWidth(args[2], _wtoi(args[3]), args[4], args[5]);
+  }
+  if (mode == L"error-box" && count == 4) {
+    MessageBoxW(nullptr, args[3], args[2], MB_OK | MB_ICONSTOP);
+    return 0;
+  }
+  if (mode == L"bare" && count == 6) {
+    return Bare(_wtoi(args[2]), _wtoi(args[3]), _wtoi(args[4]), _wtoi(args[5]));
+  }
+  return 2;
+}
