@@ -5,8 +5,6 @@
 #
 # Everything is linked statically (the C++ runtime, libgcc and winpthread included), so the
 # programs import only DLLs that Windows itself ships and a copy of the .exe runs anywhere.
-# Programs of this build run on Linux under Wine: CMAKE_CROSSCOMPILING_EMULATOR names it, so
-# tests that CMake runs (gtest_discover_tests, add_test with a target) go through it.
 
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
@@ -35,8 +33,8 @@ set(CMAKE_C_FLAGS_INIT "-DUNICODE -D_UNICODE -DNOMINMAX -D_WIN32_WINNT=0x0A00 -D
 set(CMAKE_CXX_FLAGS_INIT "${CMAKE_C_FLAGS_INIT}")
 set(CMAKE_RC_FLAGS_INIT "-DUNICODE -D_UNICODE")
 
-# Wine runs the test programs; Debian installs it as /usr/lib/wine/wine64 and /usr/bin/wine.
-find_program(MIRUKARU_WINE NAMES wine64 wine PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
-if(MIRUKARU_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${MIRUKARU_WINE})
-endif()
+# Programs of this build that CMake or the tests run go through Wine, with the test run's
+# private prefix or a throw-away one (tests/wine/wine_run.sh), never ~/.wine. A gtest
+# program's list of tests is asked for when the tests run, not at build time.
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../tests/wine/wine_run.sh)
+set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
