@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: the unit and form tests,
 # the end-to-end tests under Xvfb, then the core and settings tests again under
-# AddressSanitizer and UndefinedBehaviorSanitizer, and short fuzz runs.
+# AddressSanitizer and UndefinedBehaviorSanitizer, short fuzz runs, and last the Windows build
+# and its tests under Wine.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -24,3 +25,17 @@ cmake -S "$root" -B "$root/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInf
   -DMIRUKARU_FUZZ=ON >/dev/null
 cmake --build "$root/build-fuzz" -j "$jobs"
 "$root/fuzz/run.sh" "$root/build-fuzz" "${MIRUKARU_FUZZ_SECONDS:-15}"
+
+echo "== windows build and tests under Wine"
+# The Windows programs, cross built with mingw-w64 (cmake/mingw-w64.cmake) into build-win/;
+# the build machine's tools they need (draw_assets, the Linux probe) come from build/. Their
+# tests run under Wine in a private prefix that the tests make and remove (tests/wine), and
+# `cpack` makes the ZIP download. The window program is built once its Win32 window layer is
+# in the tree.
+windows_gui=OFF
+[ -f "$root/platform/win32/CMakeLists.txt" ] && windows_gui=ON
+cmake -S "$root" -B "$root/build-win" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
+  -DMIRUKARU_HOST_BUILD="$root/build" -DMIRUKARU_GUI=$windows_gui -DMIRUKARU_BENCH=OFF >/dev/null
+cmake --build "$root/build-win" -j "$jobs"
+ctest --test-dir "$root/build-win" --output-on-failure -j "$jobs"
+(cd "$root/build-win" && cpack -G ZIP >/dev/null && ls -l mirukaru-*-windows-x64.zip)
