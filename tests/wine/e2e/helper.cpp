@@ -8,6 +8,13 @@
 //   helper text-width FAMILY PX TEXT OUT.txt
 //                                    writes the width in pixels of TEXT in the bold font
 //                                    FAMILY of PX pixels
+//   helper label FAMILY PX TEXT OUT.ppm
+//                                    draws TEXT in the bold font FAMILY of PX pixels, lime
+//                                    on black at its own size, as the message window shows
+//                                    it; fails (3) when the font has no glyph for one of its
+//                                    characters (it would draw boxes)
+//   helper set-decimal SEPARATOR     makes SEPARATOR the user's decimal separator and
+//                                    announces the change (WM_SETTINGCHANGE "intl")
 //   helper error-box TITLE TEXT      a plain error box: MessageBoxW with the stop icon and OK
 //   helper bare WIDTH HEIGHT X Y     a bare WS_POPUP window of that size and place that
 //                                    paints itself white: what the benchmark compares the
@@ -21,6 +28,8 @@
 #include <string>
 
 namespace {
+
+int WritePpm(const std::wstring& out, const void* bits, int width, int height);
 
 int Display(const std::wstring& text, const std::wstring& out) {
   constexpr int kWidth = 105, kHeight = 18;
@@ -49,11 +58,21 @@ int Display(const std::wstring& text, const std::wstring& out) {
   DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &rect,
             DT_RIGHT | DT_TOP | DT_EXPANDTABS);
   GdiFlush();
+  return WritePpm(out, bits, kWidth, kHeight);
+}
+
+HFONT BoldFont(const std::wstring& family, int pixels) {
+  return CreateFontW(-pixels, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, SHIFTJIS_CHARSET,
+                     OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                     DEFAULT_PITCH | FF_DONTCARE, family.c_str());
+}
+
+int WritePpm(const std::wstring& out, const void* bits, int width, int height) {
   FILE* file = _wfopen(out.c_str(), L"wb");
   if (file == nullptr) return 1;
-  std::fprintf(file, "P6\n%d %d\n255\n", kWidth, kHeight);
+  std::fprintf(file, "P6\n%d %d\n255\n", width, height);
   const auto* pixels = static_cast<const unsigned char*>(bits);
-  for (int i = 0; i < kWidth * kHeight; ++i) {
+  for (int i = 0; i < width * height; ++i) {
     const unsigned char rgb[3] = {pixels[i * 4 + 2], pixels[i * 4 + 1], pixels[i * 4]};
     std::fwrite(rgb, 1, 3, file);
   }
@@ -61,13 +80,48 @@ int Display(const std::wstring& text, const std::wstring& out) {
   return 0;
 }
 
+int Label(const std::wstring& family, int pixels, const std::wstring& text,
+          const std::wstring& out) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  SelectObject(dc, BoldFont(family, pixels));
+  std::wstring glyphs(text.size(), L'\0');
+  GetGlyphIndicesW(dc, text.c_str(), static_cast<int>(text.size()),
+                   reinterpret_cast<WORD*>(glyphs.data()), GGI_MARK_NONEXISTING_GLYPHS);
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != L' ' && static_cast<WORD>(glyphs[i]) == 0xFFFF) return 3;
+  }
+  RECT rect{0, 0, 0, 0};
+  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &rect, DT_CALCRECT | DT_EXPANDTABS);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = rect.right;
+  info.bmiHeader.biHeight = -rect.bottom;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  SelectObject(dc, bitmap);
+  FillRect(dc, &rect, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, RGB(0x00, 0xFF, 0x00));
+  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &rect, DT_EXPANDTABS);
+  GdiFlush();
+  return WritePpm(out, bits, rect.right, rect.bottom);
+}
+
+int SetDecimal(const std::wstring& separator) {
+  if (!SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, separator.c_str())) return 1;
+  DWORD_PTR result = 0;
+  SendMessageTimeoutW(HWND_BROADCAST, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(L"intl"),
+                      SMTO_ABORTIFHUNG, 5000, &result);
+  return 0;
+}
+
 int TextWidth(const std::wstring& family, int pixels, const std::wstring& text,
               const std::wstring& out) {
   HDC dc = CreateCompatibleDC(nullptr);
-  HFONT font = CreateFontW(-pixels, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, SHIFTJIS_CHARSET,
-                           OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                           DEFAULT_PITCH | FF_DONTCARE, family.c_str());
-  SelectObject(dc, font);
+  SelectObject(dc, BoldFont(family, pixels));
   RECT need{0, 0, 0, 0};
   DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &need, DT_CALCRECT | DT_EXPANDTABS);
   FILE* file = _wfopen(out.c_str(), L"wb");
@@ -121,6 +175,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   wchar_t** args = CommandLineToArgvW(GetCommandLineW(), &count);
   const std::wstring mode = count > 1 ? args[1] : L"";
   if (mode == L"display" && count == 4) return Display(args[2], args[3]);
+  if (mode == L"label" && count == 6) return Label(args[2], _wtoi(args[3]), args[4], args[5]);
+  if (mode == L"set-decimal" && count == 3) return SetDecimal(args[2]);
   if (mode == L"text-width" && count == 6) {
     return TextWidth(args[2], _wtoi(args[3]), args[4], args[5]);
   }

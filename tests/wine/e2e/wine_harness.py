@@ -63,6 +63,12 @@ def WineEnvironment(env, prefix):
     return env
 
 
+def BrightMask(image, threshold=128):
+    """The bright green pixels of an image: the set of (x, y) whose green exceeds threshold."""
+    return {(x, y) for y in range(image.height) for x in range(image.width)
+            if image.Pixel(x, y)[1] > threshold}
+
+
 def WindowsPath(path):
     """A Unix path as the Windows programs of the prefix see it (drive Z: is the root)."""
     return "Z:" + os.path.abspath(path).replace("/", "\\")
@@ -163,8 +169,20 @@ class WineSession(harness.Session):
         return [int(w, 16) for w in out.split("#", 1)[1].replace(",", " ").split()] \
             if "#" in out else []
 
+    def CloseWindow(self, window):
+        """Asks the window manager to close the window (_NET_CLOSE_WINDOW), as its close
+        button or Alt+F4 does: the window gets WM_DELETE_WINDOW."""
+        atom = self.x.InternAtom("_NET_CLOSE_WINDOW")
+        event = struct.pack("<BBHII", 33, 32, 0, window, atom) + struct.pack("<IIIII", 0, 2, 0, 0, 0)
+        # SendEvent to the root, SubstructureRedirect | SubstructureNotify.
+        self.x._Send(25, 0, struct.pack("<II", self.x.root, 0x180000) + event)
+        self.x.Sync()
+
     def SendKeyTo(self, window, *keys):
-        self.XdoTool("key", "--clearmodifiers", "--window", str(window), *keys)
+        """Types keys into the window, activating it first when it is not the active one."""
+        if self.Tool("xdotool", "getactivewindow").strip() != str(window):
+            self.Activate(window)
+        self.Key(*keys)
 
     # --- pictures of our own
 
@@ -187,6 +205,26 @@ class WineSession(harness.Session):
         self.RunHelper("text-width", family, str(pixels), text, WindowsPath(path))
         with open(path) as f:
             return int(f.read())
+
+    def ReferenceLabel(self, family, pixels, text):
+        """Bright mask of text drawn in the bold font, lime on black, by the system; the helper
+        fails when the font lacks a glyph of the text."""
+        path = os.path.join(self.dir, "label.ppm")
+        self.RunHelper("label", family, str(pixels), text, WindowsPath(path))
+        with open(path, "rb") as f:
+            magic, width, height, _, pixels = f.read().split(maxsplit=4)
+        assert magic == b"P6", "the helper wrote no PPM"
+        return BrightMask(harness.xproto.Image(int(width), int(height), pixels))
+
+    def SetDecimalSeparator(self, separator):
+        """Changes the user's decimal separator and announces it to every window."""
+        self.RunHelper("set-decimal", separator)
+
+    def EndSession(self):
+        """Ends the Windows session of the prefix, as logging off does: every program is
+        asked (WM_QUERYENDSESSION) and then told (WM_ENDSESSION)."""
+        process = self.Wine(["wineboot", "--end-session"])
+        process.wait(START_TIMEOUT)
 
     def ReferenceErrorBox(self, title, text):
         """The inside of a plain error box of the system with this title and text."""
