@@ -207,14 +207,14 @@ class WineSession(harness.Session):
             return int(f.read())
 
     def ReferenceLabel(self, family, pixels, text):
-        """Bright mask of text drawn in the bold font, lime on black, by the system; the helper
-        fails when the font lacks a glyph of the text."""
+        """Text drawn by the system in the bold font, lime on black, at its own size (an
+        Image); the helper fails when the font lacks a glyph of the text."""
         path = os.path.join(self.dir, "label.ppm")
         self.RunHelper("label", family, str(pixels), text, WindowsPath(path))
         with open(path, "rb") as f:
             magic, width, height, _, pixels = f.read().split(maxsplit=4)
         assert magic == b"P6", "the helper wrote no PPM"
-        return BrightMask(harness.xproto.Image(int(width), int(height), pixels))
+        return harness.xproto.Image(int(width), int(height), pixels)
 
     def SetDecimalSeparator(self, separator):
         """Changes the user's decimal separator and announces it to every window."""
