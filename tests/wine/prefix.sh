@@ -7,7 +7,7 @@
 set -euo pipefail
 [ $# -eq 2 ] || { echo "usage: prefix.sh make|remove LINK" >&2; exit 2; }
 mode=$1 link=$2
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LC_ALL=C.UTF-8
 
 remove() {
   if [ -L "$link" ]; then

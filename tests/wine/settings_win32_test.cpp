@@ -115,6 +115,23 @@ TEST(ProgramFile, IsTheRunningExecutableWithItsIniBesideIt) {
   EXPECT_EQ(settings::ProgramSettingsFile().path, settings::SettingsPathFor(program));
 }
 
+// Run from a copy in a folder with a Japanese name (program_in_japanese_folder.sh), which
+// names the copy's Windows path in MIRUKARU_EXPECTED_PROGRAM: the program's own settings file
+// is made beside it.
+TEST(ProgramFile, InAJapaneseFolderKeepsItsSettingsBesideIt) {
+  wchar_t expectedWide[32768];
+  const DWORD length = GetEnvironmentVariableW(L"MIRUKARU_EXPECTED_PROGRAM", expectedWide, 32768);
+  if (length == 0 || length >= 32768) GTEST_SKIP() << "not run from a copy";
+  const std::string expected = Utf8(std::wstring(expectedWide, length));
+  EXPECT_EQ(settings::fs::ProgramPath(), expected);
+  const settings::SettingsFile file = settings::ProgramSettingsFile();
+  EXPECT_EQ(file.path, expected.substr(0, expected.size() - 4) + ".ini");
+  Machine machine;
+  machine.place = settings::PlainPlace(1, 2, false);
+  settings::Save(file, machine.calc, machine.place);
+  EXPECT_EQ(ReadBytes(file.path), "[pos]\r\ntop=1\r\nleft=2\r\n\r\n[buckup]\r\nbool=0\r\n");
+}
+
 TEST(SettingsFile, NewFileInAJapaneseFolderHasCrLfLinesAndReadsBack) {
   JapaneseFolder folder;
   const std::string path = folder.File("ミルカル.ini");

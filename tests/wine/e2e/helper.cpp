@@ -16,9 +16,9 @@
 //   helper set-decimal SEPARATOR     makes SEPARATOR the user's decimal separator and
 //                                    announces the change (WM_SETTINGCHANGE "intl")
 //   helper error-box TITLE TEXT      a plain error box: MessageBoxW with the stop icon and OK
-//   helper bare WIDTH HEIGHT X Y     a bare WS_POPUP window of that size and place that
-//                                    paints itself white: what the benchmark compares the
-//                                    calculator's first frame with
+//   helper bare WIDTH HEIGHT X Y     a bare topmost WS_POPUP window of that size and place
+//                                    that paints itself in the display glass's colour: what
+//                                    the benchmark compares the calculator's first frame with
 //
 // Texts are taken from the wide command line, so Japanese arguments arrive whole.
 
@@ -136,7 +136,9 @@ LRESULT CALLBACK BareProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
     case WM_PAINT: {
       PAINTSTRUCT paint{};
       HDC dc = BeginPaint(window, &paint);
-      FillRect(dc, &paint.rcPaint, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+      HBRUSH glass = CreateSolidBrush(RGB(0xD5, 0xDC, 0xBA));
+      FillRect(dc, &paint.rcPaint, glass);
+      DeleteObject(glass);
       EndPaint(window, &paint);
       return 0;
     }
