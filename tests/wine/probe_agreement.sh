@@ -2,7 +2,8 @@
 # The Windows probe agrees with the Linux probe, byte for byte, on the core's data: every
 # state of every case of tests/core/key_sequences.txt (after each of its keys lines), and
 # parse and format of thousands of texts and values (the data file's numbers, boundaries, and
-# a fixed pseudo-random set), under both decimal separators.
+# a fixed pseudo-random set), under both decimal separators; and what each reads back from a
+# settings file of its own.
 # Usage: probe_agreement.sh LINUX-PROBE WINDOWS-PROBE KEY-SEQUENCES-FILE
 # (WINDOWS-PROBE is a command that runs mirukaru-probe.exe under Wine.)
 set -uo pipefail
@@ -98,6 +99,58 @@ mv "$work/format.in" "$work/in"
 same "format" format
 same "format with comma" --sep , format
 echo "format: $(wc -l <"$work/in") values compared under both separators"
+
+# --- the settings file -----------------------------------------------------------------------
+# Each probe with a file of its own: what it reads back after a save, and what it makes of the
+# same file with bad values. (The files' bytes differ by design: a new file on Windows has
+# CR LF line ends.)
+: >"$work/in"
+mkdir "$work/linux" "$work/windows"
+settings_same() {  # NAME FILE-CONTENT-OR-EMPTY KEYS...
+  local name=$1 content=$2; shift 2
+  for side in linux windows; do
+    rm -f "$work/$side/m.ini"
+    [ -n "$content" ] && printf '%s' "$content" >"$work/$side/m.ini"
+  done
+  linux_settings() { "$linux" "$@" --settings "$work/linux/m.ini"; }
+  windows_settings() { "$windows" "$@" --settings "$work/windows/m.ini"; }
+  local first=$compared
+  for run in "$*" ""; do
+    read -ra keys <<<"$run"
+    linux_settings keys "${keys[@]}" </dev/null >"$work/linux.out" 2>&1
+    windows_settings keys "${keys[@]}" </dev/null >"$work/windows.out" 2>&1
+    compared=$((compared + 1))
+    if ! cmp -s "$work/linux.out" "$work/windows.out"; then
+      echo "FAIL: settings $name (run $((compared - first)))"
+      diff "$work/linux.out" "$work/windows.out" | head -10
+      failures=$((failures + 1))
+    fi
+  done
+}
+settings_same first_start ""
+settings_same backup_round_trip "" 1 2 MS BACKUP POS=-5,10 + 3
+settings_same backup_minus_shown "" BACKUP 7 - 
+settings_same comma_text "" 1 / 4 = BACKUP
+settings_same bad_values $'[pos]\ntop=0x20\nleft=abc\n[buckup]\nbool=1\nmain=1e400\nmemorys=x\nekisyou=-\n[display]\nminas=1\n' MS
+settings_same japanese_text $'[buckup]\nbool=1\nekisyou=\x83\x7e\x83\x8b\x83\x4a\x83\x8b\nekisyou_buck=\xb5\xb0\n' BACK
+echo "settings: each probe's own file read back the same"
+
+# Code page 932 on disk: every single byte and every double-byte code, stored as display texts
+# of 300 codes each (a value is read up to 1023 bytes), read the same by iconv (Linux) and by
+# the system's tables (Windows), and read the same again after each probe saved them.
+python3 - "$work/cp932" <<'PY'
+import sys
+codes = [bytes([b]) for b in range(0x20, 0x100) if b not in (0x22, 0x27, 0x5B)]
+codes += [bytes([l, t]) for l in list(range(0x81, 0xA0)) + list(range(0xE0, 0xFD))
+          for t in list(range(0x40, 0x7F)) + list(range(0x80, 0xFD))]
+for n in range(0, len(codes), 300):
+    with open(f"{sys.argv[1]}.{n // 300:03d}", "wb") as f:
+        f.write(b"[buckup]\nbool=1\nekisyou=<" + b" ".join(codes[n:n + 300]) + b">\n")
+PY
+for table in "$work"/cp932.*; do
+  settings_same "code_page_932_${table##*.}" "$(cat "$table")"
+done
+echo "code page 932: $(ls "$work"/cp932.* | wc -l) files of codes read the same"
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures of $compared comparisons differ"; exit 1
