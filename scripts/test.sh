@@ -35,7 +35,7 @@ echo "== windows build and tests under Wine"
 windows_gui=OFF
 grep -q 'win32' "$root/platform/CMakeLists.txt" && windows_gui=ON
 cmake -S "$root" -B "$root/build-win" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
-  -DMIRUKARU_HOST_BUILD="$root/build" -DMIRUKARU_GUI=$windows_gui -DMIRUKARU_BENCH=OFF >/dev/null
+  -DMIRUKARU_HOST_BUILD="$root/build" -DMIRUKARU_GUI=$windows_gui >/dev/null
 cmake --build "$root/build-win" -j "$jobs"
 ctest --test-dir "$root/build-win" --output-on-failure -j "$jobs"
 (cd "$root/build-win" && cpack -G ZIP >/dev/null && ls -l mirukaru-*-windows-x64.zip)
