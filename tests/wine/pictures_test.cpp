@@ -15,7 +15,8 @@ namespace {
 void Write(const platform::Picture& picture) {
   std::printf("%d %d %d\n", picture.width, picture.height, picture.opaque ? 1 : 0);
   for (int y = 0; y < picture.height; ++y) {
-    for (int x = 0; x < picture.width; ++x) std::printf("%08X", static_cast<unsigned>(picture.At(x, y)));
+    for (int x = 0; x < picture.width; ++x)
+      std::printf("%08X", static_cast<unsigned>(picture.At(x, y)));
     std::printf("\n");
   }
 }
