@@ -1,3 +1,7 @@
+// ProfileText and ProfileFile (settings/profile_file.h): integer and value reads, names,
+// layout of writes, bad files, safe writes, links, byte order marks, the save lock and the
+// leftovers of a killed save. Part of settings_tests.
+
 #include "settings/profile_file.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,8 @@
+// Where the settings file lives and Load and Save (settings/settings.h): the file's place for a
+// copy in its own folder and an installed one, the user's own file and folder modes, the
+// configuration folder rules, the window place range, and the state round trip. Part of
+// settings_tests.
+
 #include "settings/settings.h"
 
 #include <gtest/gtest.h>
