@@ -2,11 +2,20 @@
 own, run by root and by the user nobody. Each keeps a file of their own in their
 configuration folder ($XDG_CONFIG_HOME/mirukaru/mirukaru.ini, 0600 in a 0700 folder); a second
 start restores the place, the display and the backup switch without an error box; nothing is
-written beside the installed program and root's state never reaches nobody."""
+written beside the installed program and root's state never reaches nobody.
+
+And the real program killed while it saves at its end (SIGTERM, then SIGKILL 0-30 ms later):
+the file holds the state before or after, whole, and no temporary file outlives the next save.
+MIRUKARU_SAVE_ROUNDS sets the rounds (10 by default; the long form runs 200:
+MIRUKARU_SAVE_ROUNDS=200 python3 -m unittest test_settings_file.KilledDuringExit, with the
+environment the test command gives the e2e tests)."""
 
 import os
 import pwd
+import random
+import signal
 import stat
+import time
 import unittest
 
 import harness
@@ -108,6 +117,43 @@ class InstalledCopy(unittest.TestCase):
             self.assertEqual(sorted(os.listdir(programFolder)), beside)
             with open(rootIni, "rb") as f:
                 self.assertEqual(f.read(), rootBytes)
+
+
+class KilledDuringExit(unittest.TestCase):
+    def test_a_killed_save_leaves_one_whole_state(self):
+        rounds = int(os.environ.get("MIRUKARU_SAVE_ROUNDS", "10"))
+        with harness.Session() as session:
+            calc = harness.Calculator(session, "[pos]\ntop=100\nleft=200\n\n[buckup]\nbool=1\n"
+                                      "main=0\nmemorys=1\nekisyou=1\nekisyou_buck=0\n\n"
+                                      "[display]\nmemory=1\nplus=0\nminas=0\n")
+            before, killedMidSave = "1", 0
+            for state in range(2, rounds + 2):
+                with self.subTest(round=state - 1):
+                    calc.Start()
+                    calc.Keys("AC " + " ".join(str(state)) + " MS")
+                    session.ParkPointer()
+                    calc.WaitDisplay(str(state))
+                    calc.Signal(signal.SIGTERM)
+                    # The moment of the kill is the point of the round: a random one.
+                    time.sleep(random.uniform(0, 0.03))
+                    if calc.process.poll() is None:
+                        calc.Signal(signal.SIGKILL)
+                    calc.WaitExit()
+                    settings = calc.Settings()
+                    shown = settings.get(("buckup", "ekisyou"))
+                    self.assertIn(shown, (before, str(state)), settings)
+                    self.assertEqual((settings.get(("buckup", "memorys")),
+                                      settings.get(("display", "memory")),
+                                      settings.get(("pos", "top")), settings.get(("pos", "left"))),
+                                     (shown, "1", "100", "200"), "a mixed state: %s" % settings)
+                    left = [n for n in os.listdir(calc.folder) if n.endswith(".tmp")]
+                    self.assertLessEqual(len(left), 1, left)
+                    killedMidSave += len(left)
+                    before = shown
+            calc.Start()
+            calc.Exit()
+            self.assertEqual([n for n in os.listdir(calc.folder) if n.startswith(".")], [])
+            print("\n%d rounds, %d killed while writing the temporary file" % (rounds, killedMidSave))
 
 
 if __name__ == "__main__":
