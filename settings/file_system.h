@@ -15,6 +15,13 @@
 
 namespace settings::fs {
 
+// The characters that end a folder name in a path: "/" (and "\\" on Windows).
+#ifdef _WIN32
+inline constexpr std::string_view kPathSeparators = "/\\";
+#else
+inline constexpr std::string_view kPathSeparators = "/";
+#endif
+
 // --- reading -----------------------------------------------------------------------------------
 
 enum class ReadStatus {

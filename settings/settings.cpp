@@ -14,7 +14,7 @@ namespace {
 
 // The program's path without the file name's last "." part.
 std::string_view WithoutExtension(std::string_view programPath) {
-  const size_t slash = programPath.rfind('/');
+  const size_t slash = programPath.find_last_of(fs::kPathSeparators);
   const size_t nameStart = slash == std::string_view::npos ? 0 : slash + 1;
   const size_t dot = programPath.rfind('.');
   return programPath.substr(
@@ -22,7 +22,7 @@ std::string_view WithoutExtension(std::string_view programPath) {
 }
 
 std::string FolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
+  const size_t slash = path.find_last_of(fs::kPathSeparators);
   return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 

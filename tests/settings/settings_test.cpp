@@ -1,16 +1,27 @@
+// Where the settings file lives and Load and Save (settings/settings.h): the file's place for a
+// copy in its own folder and an installed one, the user's own file and folder modes, the
+// configuration folder rules, the window place range, and the state round trip. Part of
+// settings_tests.
+
 #include "settings/settings.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/calculator.h"
 #include "core/errors.h"
+#include "settings/file_system.h"
 #include "tests/settings/test_support.h"
 
 namespace {
@@ -373,5 +384,111 @@ TEST_F(LoadSaveTest, RefusedWriteEndsTheSave) {
   }
   EXPECT_EQ(ReadBytes(path_), "[pos]\ntop=1\n");
 }
+
+// --- the user's own file -----------------------------------------------------------------------
+
+mode_t ModeOf(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+TEST_F(LoadSaveTest, TheUsersOwnFileIsMadeForTheOwnerOnly) {
+  const mode_t old = ::umask(0);
+  const std::string config = folder_.File("config");
+  const settings::SettingsFile own(config + "/mirukaru/mirukaru.ini", true);
+  place_.top = 3;
+  settings::Save(own, calc_, place_);
+  ::umask(old);
+  EXPECT_EQ(ModeOf(config), 0700u);
+  EXPECT_EQ(ModeOf(config + "/mirukaru"), 0700u);
+  EXPECT_EQ(ModeOf(own.path), 0600u);
+  EXPECT_EQ(settings_test::EntryCount(config + "/mirukaru"), 1u);
+  Start();
+  settings::Load(own, calc_, place_, 1280, 1024, nullptr);
+  EXPECT_EQ(place_.top, 3);
+}
+
+TEST_F(LoadSaveTest, AnExistingFolderAndFileKeepTheirModes) {
+  const std::string config = folder_.File("mirukaru");
+  ASSERT_EQ(::mkdir(config.c_str(), 0750), 0);
+  ASSERT_EQ(::chmod(config.c_str(), 0750), 0);
+  const settings::SettingsFile own(config + "/mirukaru.ini", true);
+  WriteBytes(own.path, "[pos]\ntop=1\n");
+  ASSERT_EQ(::chmod(own.path.c_str(), 0640), 0);
+  settings::Save(own, calc_, place_);
+  EXPECT_EQ(ModeOf(config), 0750u);
+  EXPECT_EQ(ModeOf(own.path), 0640u);
+}
+
+TEST_F(LoadSaveTest, AFolderThatCannotBeMadeGivesTheWriteError) {
+  ASSERT_EQ(::chmod(folder_.Path().c_str(), 0555), 0);
+  settings_test::PermissionBitsHonoured asUser;
+  if (settings_test::CanCreateIn(folder_.Path())) GTEST_SKIP() << "permission bits are ignored";
+  const settings::SettingsFile own(folder_.File("config/mirukaru/mirukaru.ini"), true);
+  try {
+    settings::Save(own, calc_, place_);
+    ADD_FAILURE() << "the save went through";
+  } catch (const core::Exception& error) {
+    EXPECT_EQ(error.Message(), own.path + " に書き込めません");
+  }
+}
+
+// The environment as it was, back when this goes.
+class Environment {
+ public:
+  void Set(const char* name, const char* value) {
+    const char* old = std::getenv(name);
+    saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+    if (value) {
+      ::setenv(name, value, 1);
+    } else {
+      ::unsetenv(name);
+    }
+  }
+  ~Environment() {
+    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+      if (it->second) {
+        ::setenv(it->first.c_str(), it->second->c_str(), 1);
+      } else {
+        ::unsetenv(it->first.c_str());
+      }
+    }
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+struct ConfigRow {
+  const char* name;
+  const char* xdgConfigHome;  // nullptr: unset
+  const char* home;
+  const char* folder;  // nullptr: the account's home folder + "/.config"
+};
+void PrintTo(const ConfigRow& row, std::ostream* out) { settings_test::PrintRowName(row, out); }
+
+class ConfigFolderTest : public testing::TestWithParam<ConfigRow> {};
+
+TEST_P(ConfigFolderTest, FollowsTheBaseDirectoryRules) {
+  Environment env;
+  env.Set("XDG_CONFIG_HOME", GetParam().xdgConfigHome);
+  env.Set("HOME", GetParam().home);
+  const passwd* account = ::getpwuid(::getuid());
+  ASSERT_NE(account, nullptr);
+  const std::string expected =
+      GetParam().folder ? GetParam().folder : std::string(account->pw_dir) + "/.config";
+  EXPECT_EQ(settings::fs::UserConfigFolder(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ConfigFolderTest,
+    testing::Values(ConfigRow{"xdg_config_home", "/x/cfg", "/home/u", "/x/cfg"},
+                    ConfigRow{"relative_xdg_config_home_ignored", "cfg", "/home/u",
+                              "/home/u/.config"},
+                    ConfigRow{"empty_xdg_config_home", "", "/home/u", "/home/u/.config"},
+                    ConfigRow{"home_only", nullptr, "/home/u", "/home/u/.config"},
+                    ConfigRow{"no_home", nullptr, nullptr, nullptr},
+                    ConfigRow{"relative_home", nullptr, "home", nullptr}),
+    [](const testing::TestParamInfo<ConfigRow>& info) { return std::string(info.param.name); });
 
 }  // namespace
