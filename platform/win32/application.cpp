@@ -15,9 +15,6 @@
 
 #include "platform/win32/backend.h"
 
-// After windows.h, which backend.h brings.
-#include <commctrl.h>
-
 namespace platform {
 namespace {
 
@@ -130,10 +127,6 @@ HICON SmallIcon() {
 
 Application::Application(int&, char**) : impl_(std::make_unique<Impl>()) {
   theApplication = this;
-  INITCOMMONCONTROLSEX controls{};
-  controls.dwSize = sizeof controls;
-  controls.dwICC = ICC_WIN95_CLASSES;
-  InitCommonControlsEx(&controls);
   RegisterClasses();
   // A window of no size in the middle of the screen: the program button and its menu, and the
   // owner of every form and error box. It is shown with the first form.
@@ -143,11 +136,6 @@ Application::Application(int&, char**) : impl_(std::make_unique<Impl>()) {
       CreateWindowExW(0, kApplicationClass, L"",
                       WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX, x, y,
                       0, 0, nullptr, nullptr, win32::Instance(), nullptr);
-  if (HMENU menu = GetSystemMenu(impl_->window, FALSE)) {
-    DeleteMenu(menu, SC_MAXIMIZE, MF_BYCOMMAND);
-    DeleteMenu(menu, SC_SIZE, MF_BYCOMMAND);
-    DeleteMenu(menu, SC_MOVE, MF_BYCOMMAND);
-  }
   impl_->ReadSeparator();
 }
 
@@ -341,7 +329,14 @@ void Application::Impl::MainFormClosed() {
 
 void Application::Impl::ShowProgramButton() {
   SetWindowTextW(window, win32::Wide(theApplication->Title()).c_str());
-  if (!IsWindowVisible(window)) ShowWindow(window, SW_SHOWNOACTIVATE);
+  if (IsWindowVisible(window)) return;
+  // The button's menu: Restore, Minimize and Close.
+  if (HMENU menu = GetSystemMenu(window, FALSE)) {
+    DeleteMenu(menu, SC_MAXIMIZE, MF_BYCOMMAND);
+    DeleteMenu(menu, SC_SIZE, MF_BYCOMMAND);
+    DeleteMenu(menu, SC_MOVE, MF_BYCOMMAND);
+  }
+  ShowWindow(window, SW_SHOWNOACTIVATE);
 }
 
 void Application::Impl::Minimize() {

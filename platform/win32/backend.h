@@ -155,6 +155,7 @@ struct Form::Impl {
   std::uint32_t* bits = nullptr;
   int surfaceWidth = 0;
   int surfaceHeight = 0;
+  bool rendered = false;  // the surface holds a whole render
 
   // The outline last handed to the system (none: the whole rectangle).
   std::optional<Shape> shape;
@@ -177,7 +178,9 @@ struct Form::Impl {
   ~Impl();
 
   void Create();
+  // The surface at the client size; its contents are rendered when first painted.
   void EnsureSurface();
+  void EnsureRendered();
   void Render(HRGN region);
   bool OverWindow(POINT point) const;
   void SetTopmost(bool on);

@@ -258,9 +258,10 @@ Point Form::ClientToScreen(Point point) const {
 double Form::PixelRatio() const { return 1.0; }
 
 void Form::Show() {
-  app_.Backend().ShowProgramButton();
   ShowWindow(impl_->window, SW_SHOW);
   if (impl_->topmost && IsWindowEnabled(impl_->window)) impl_->SetTopmost(true);
+  // The program button after the form: the form's first frame need not wait for it.
+  app_.Backend().ShowProgramButton();
 }
 
 void Form::Hide() {
@@ -289,7 +290,7 @@ void Form::Invalidate(const Rect& area) {
 void Form::InvalidateAll() { InvalidateRect(impl_->window, nullptr, FALSE); }
 
 void Form::InvertLabel(const Label& label) {
-  impl_->EnsureSurface();
+  impl_->EnsureRendered();
   const Rect bounds = label.Bounds();
   // The surface first, so that a copy of it to the screen shows the same.
   GdiFlush();
@@ -350,7 +351,7 @@ void Form::ShowModal() {
 bool Form::InModalLoop() const { return impl_->inModal; }
 
 Picture Form::Surface() const {
-  impl_->EnsureSurface();
+  impl_->EnsureRendered();
   GdiFlush();
   Picture picture;
   picture.width = impl_->surfaceWidth;
@@ -420,9 +421,16 @@ void Form::Impl::EnsureSurface() {
   bits = static_cast<std::uint32_t*>(pixels);
   surfaceWidth = w;
   surfaceHeight = h;
-  HRGN all = CreateRectRgn(0, 0, w, h);
+  rendered = false;
+}
+
+void Form::Impl::EnsureRendered() {
+  EnsureSurface();
+  if (rendered) return;
+  HRGN all = CreateRectRgn(0, 0, surfaceWidth, surfaceHeight);
   Render(all);
   DeleteObject(all);
+  rendered = true;
 }
 
 void Form::Impl::Render(HRGN region) {
@@ -608,7 +616,13 @@ LRESULT Form::Impl::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_PAINT: {
       EnsureSurface();
       HRGN update = CreateRectRgn(0, 0, 0, 0);
-      GetUpdateRgn(window, update, FALSE);
+      if (rendered) {
+        GetUpdateRgn(window, update, FALSE);
+      } else {
+        // The first paint renders the whole surface.
+        SetRectRgn(update, 0, 0, surfaceWidth, surfaceHeight);
+        rendered = true;
+      }
       PAINTSTRUCT paint{};
       HDC dc = BeginPaint(window, &paint);
       Render(update);

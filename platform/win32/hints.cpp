@@ -13,6 +13,25 @@
 namespace platform::win32 {
 namespace {
 
+// comctl32 is loaded when the first hint is shown, not at start: loading it is start-up time
+// the first frame should not wait for.
+bool LoadToolTips() {
+  static const bool loaded = [] {
+    HMODULE library = LoadLibraryW(L"comctl32.dll");
+    if (library == nullptr) return false;
+    using Init = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
+    // Through void(*)(void), the one function type that converts to any other.
+    const auto init = reinterpret_cast<Init>(
+        reinterpret_cast<void (*)(void)>(GetProcAddress(library, "InitCommonControlsEx")));
+    if (init == nullptr) return false;
+    INITCOMMONCONTROLSEX controls{};
+    controls.dwSize = sizeof controls;
+    controls.dwICC = ICC_WIN95_CLASSES;
+    return init(&controls) != FALSE;
+  }();
+  return loaded;
+}
+
 // Whether a window of this process is the one the user works in.
 bool ApplicationActive() {
   HWND foreground = GetForegroundWindow();
@@ -39,7 +58,7 @@ Hints::~Hints() {
 }
 
 void Hints::EnsureTip() {
-  if (tip_ != nullptr) return;
+  if (tip_ != nullptr || !LoadToolTips()) return;
   tip_ = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, TOOLTIPS_CLASSW, nullptr,
                          WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
                          CW_USEDEFAULT, CW_USEDEFAULT, owner_, nullptr, Instance(), nullptr);

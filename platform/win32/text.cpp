@@ -93,21 +93,35 @@ std::string Utf8(std::wstring_view wide) {
   return utf8;
 }
 
-HFONT FontFor(const FontSpec& spec) {
+std::mutex& FontLock() {
   static std::mutex lock;
-  static std::map<FontKey, HFONT> fonts;
+  return lock;
+}
+
+// The family that stands for each family name asked for.
+std::map<std::wstring, std::wstring>& Families() {
   static std::map<std::wstring, std::wstring> families;
-  const std::lock_guard<std::mutex> hold(lock);
-  const FontKey key{spec.family, spec.pixelSize, spec.bold, spec.italic};
-  if (auto it = fonts.find(key); it != fonts.end()) return it->second;
-  const std::wstring wanted = Wide(spec.family);
+  return families;
+}
+
+const std::wstring& FamilyFor(const std::wstring& wanted) {
+  auto& families = Families();
   auto family = families.find(wanted);
   if (family == families.end()) family = families.emplace(wanted, FamilyOnThisSystem(wanted)).first;
+  return family->second;
+}
+
+HFONT FontFor(const FontSpec& spec) {
+  static std::map<FontKey, HFONT> fonts;
+  const std::lock_guard<std::mutex> hold(FontLock());
+  const FontKey key{spec.family, spec.pixelSize, spec.bold, spec.italic};
+  if (auto it = fonts.find(key); it != fonts.end()) return it->second;
+  const std::wstring& family = FamilyFor(Wide(spec.family));
   // A negative height asks for the character height (the em) in pixels, as the size is given.
   HFONT font = CreateFontW(-spec.pixelSize, 0, 0, 0, spec.bold ? FW_BOLD : FW_NORMAL,
                            spec.italic ? TRUE : FALSE, FALSE, FALSE, SHIFTJIS_CHARSET,
                            OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                           DEFAULT_PITCH | FF_DONTCARE, family->second.c_str());
+                           DEFAULT_PITCH | FF_DONTCARE, family.c_str());
   if (font == nullptr) font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
   fonts.emplace(key, font);
   return font;

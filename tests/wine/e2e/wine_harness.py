@@ -26,7 +26,8 @@ import sys
 import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "..", "e2e"))
+# After our own folder: its test modules are not the Linux ones.
+sys.path.append(os.path.join(HERE, "..", "..", "e2e"))
 
 import harness  # noqa: E402
 from harness import WaitUntil, Timeout, DEFAULT_TIMEOUT, MAIN_TITLE, APP_TITLE  # noqa: E402,F401
