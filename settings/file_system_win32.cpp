@@ -79,7 +79,7 @@ class Handle {
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-size_t LastSeparator(const std::string& path) { return path.find_last_of("/\\"); }
+size_t LastSeparator(const std::string& path) { return path.find_last_of(kPathSeparators); }
 
 std::string NameOf(const std::string& path) {
   const size_t slash = LastSeparator(path);
@@ -357,7 +357,8 @@ std::string UserConfigFolder() {
 
 bool MakeOwnerOnlyFolder(const std::string& folder) {
   // Each folder on the way, after the drive ("C:") or the share ("\\server\share").
-  for (size_t end = folder.find_first_of("/\\", 1);; end = folder.find_first_of("/\\", end + 1)) {
+  for (size_t end = folder.find_first_of(kPathSeparators, 1);;
+       end = folder.find_first_of(kPathSeparators, end + 1)) {
     const std::string part = folder.substr(0, end);
     if (!part.empty() && part.back() != ':') CreateDirectoryW(Wide(part).c_str(), nullptr);
     if (end == std::string::npos) break;
