@@ -105,6 +105,19 @@ BOOL CALLBACK CloseBox(HWND window, LPARAM owner) {
   return TRUE;
 }
 
+// The hook of a box that must be topmost: the box's activation, when it first appears.
+LRESULT CALLBACK RaiseBox(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HCBT_ACTIVATE) {
+    const HWND box = reinterpret_cast<HWND>(wParam);
+    wchar_t name[16] = {};
+    GetClassNameW(box, name, 16);
+    if (std::wcscmp(name, L"#32770") == 0) {
+      SetWindowPos(box, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
 }  // namespace
 
 namespace win32 {
@@ -176,8 +189,19 @@ void Application::ShowError(const std::string& message) {
   // The box belongs to the application window, as every window of the program does, and is
   // not topmost; all forms are disabled while it is open.
   BeginModal(nullptr);
+  // Under Wine a window owned by another keeps its topmost state through HWND_NOTOPMOST; a
+  // box below such a window would be hidden behind it, so there the box is made topmost as
+  // it appears.
+  HHOOK raise = nullptr;
+  for (Form* form : impl_->forms) {
+    if (raise == nullptr && form->IsVisible() &&
+        (GetWindowLongW(form->Backend().window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0) {
+      raise = SetWindowsHookExW(WH_CBT, RaiseBox, nullptr, GetCurrentThreadId());
+    }
+  }
   ++impl_->openBoxes;
   MessageBoxW(impl_->window, win32::Wide(text).c_str(), title.c_str(), MB_OK | MB_ICONSTOP);
+  if (raise != nullptr) UnhookWindowsHookEx(raise);
   --impl_->openBoxes;
   EndModal();
 }

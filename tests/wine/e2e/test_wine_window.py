@@ -144,15 +144,21 @@ class Errors(unittest.TestCase):
         self.assertEqual((settings[("buckup", "main")], settings[("buckup", "memorys")],
                           settings[("buckup", "ekisyou")]), ("0", "5", "7"))
 
-    def test_division_by_zero_is_reported_and_the_calculator_goes_on(self):
-        with wh.Running(BACKUP_ON) as (session, calc):
+    def test_division_by_zero_is_reported_above_the_calculator(self):
+        with wh.WineSession() as session:
             expected = session.ReferenceErrorBox(APP_TITLE, "0 による浮動小数点数除算.")
+            calc = wh.WineCalculator(session, BACKUP_ON).Start()
             calc.Keys("5 / 0 =")
             box = harness.WaitUntil(
                 lambda: next((w for w in calc.Windows() if w != calc.window
                               and session.Name(w) == APP_TITLE
                               and session.Geometry(w)[2] > 1), None), "the error box")
-            self.assertEqual(session.StablePicture(box), expected)
+            # The box shows whole: the calculator, topmost until then, lies below it.
+            picture = session.StablePicture(box)
+            if picture != expected:
+                harness.SaveArtifact(picture, "wine-zero-box-actual.png")
+                harness.SaveArtifact(expected, "wine-zero-box-expected.png")
+            self.assertEqual(picture, expected)
             session.SendKeyTo(box, "Return")
             calc.WaitGone(box)
             calc.Keys("AC 4")
