@@ -28,6 +28,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/application.h"
@@ -168,6 +169,9 @@ struct Form::Impl {
   bool inModal = false;
   bool modalDone = false;
 
+  // The keys down, by their physical key, with the event of their press.
+  std::vector<std::pair<unsigned, KeyEvent>> keysDown;
+
   std::unique_ptr<win32::Hints> hints;
   std::vector<std::unique_ptr<PopupMenu>> menus;
   std::vector<std::unique_ptr<Button>> buttons;
@@ -188,6 +192,7 @@ struct Form::Impl {
   void Release(UINT message, POINT point);
   void Move(POINT point, WPARAM buttons);
   bool Key(UINT message, WPARAM key, LPARAM flags);
+  void ReleaseKeys();
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
   static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   // Translates and dispatches one message of a message loop; keys meant for a form's button

@@ -165,11 +165,23 @@ std::string TypedText(HWND window, WPARAM virtualKey, unsigned modifiers) {
   while (PeekMessageW(&typed, window, WM_SYSCHAR, WM_SYSCHAR, PM_REMOVE)) {
   }
   if ((modifiers & kCtrl) != 0 && virtualKey >= 'A' && virtualKey <= 'Z') {
-    return std::string(1,
-                       static_cast<char>((modifiers & kShift) != 0 ? virtualKey : virtualKey + 32));
+    return std::string(1, static_cast<char>(virtualKey - 'A' + 'a'));
   }
   if (text.size() == 1 && text[0] < 0x20) return {};
   return win32::Utf8(text);
+}
+
+// The key's physical identity: its scan code with the extended-key bit (a key the system
+// made up without one is told by its virtual key).
+unsigned PhysicalKey(WPARAM virtualKey, LPARAM flags) {
+  const auto scan = static_cast<unsigned>((flags >> 16) & 0x1FF);
+  return scan != 0 ? scan : 0x10000u | static_cast<unsigned>(virtualKey);
+}
+
+// Sets the event's physical key where the interface has that field.
+template <class Event>
+void SetPhysical(Event& event, unsigned physical) {
+  if constexpr (requires { event.physical; }) event.physical = physical;
 }
 
 }  // namespace
@@ -542,11 +554,26 @@ void Form::Impl::Move(POINT point, WPARAM buttons) {
 
 bool Form::Impl::Key(UINT message, WPARAM virtualKey, LPARAM flags) {
   const bool down = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
+  const unsigned physical = PhysicalKey(virtualKey, flags);
   KeyEvent event;
   event.modifiers = Modifiers();
   event.autoRepeat = down && (flags & (1 << 30)) != 0;
-  event.text = down ? TypedText(window, virtualKey, event.modifiers) : std::string();
-  event.key = KeyOf(virtualKey, (flags & (1 << 24)) != 0, event.text);
+  SetPhysical(event, physical);
+  if (down) {
+    event.text = TypedText(window, virtualKey, event.modifiers);
+    event.key = KeyOf(virtualKey, (flags & (1 << 24)) != 0, event.text);
+  } else {
+    // A release is the key of its press, whatever Shift does meanwhile.
+    event.key = KeyOf(virtualKey, (flags & (1 << 24)) != 0, std::string());
+    for (auto it = keysDown.begin(); it != keysDown.end(); ++it) {
+      if (it->first == physical) {
+        event.key = it->second.key;
+        event.text = it->second.text;
+        keysDown.erase(it);
+        break;
+      }
+    }
+  }
   if (down) {
     hints->Press();
     if (event.key == Key::F4 && event.Only(kAlt)) {
@@ -558,6 +585,11 @@ bool Form::Impl::Key(UINT message, WPARAM virtualKey, LPARAM flags) {
       return true;
     }
     if (form.OnKeyDown) {
+      if (!event.autoRepeat) {
+        bool known = false;
+        for (const auto& held : keysDown) known = known || held.first == physical;
+        if (!known) keysDown.emplace_back(physical, event);
+      }
       app.Guard([&] { form.OnKeyDown(event); });
     } else if (!event.autoRepeat && event.Only(kNoModifier)) {
       // A form that takes no keys itself: Enter pushes the default button, Space the focused
@@ -575,6 +607,19 @@ bool Form::Impl::Key(UINT message, WPARAM virtualKey, LPARAM flags) {
   }
   if (form.OnKeyUp) app.Guard([&] { form.OnKeyUp(event); });
   return message == WM_KEYUP;
+}
+
+// The window lost the keyboard with keys still down: their releases will go elsewhere, so
+// they are released here.
+void Form::Impl::ReleaseKeys() {
+  std::vector<std::pair<unsigned, KeyEvent>> down;
+  down.swap(keysDown);
+  if (!form.OnKeyUp) return;
+  for (auto& [physical, event] : down) {
+    event.autoRepeat = false;
+    event.modifiers = kNoModifier;
+    app.Guard([&] { form.OnKeyUp(event); });
+  }
 }
 
 void Form::Impl::Dispatch(MSG& message) {
@@ -686,6 +731,7 @@ LRESULT Form::Impl::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_ACTIVATE:
       if (LOWORD(wParam) == WA_INACTIVE) {
         hints->PointerLeft();
+        ReleaseKeys();
       } else if (focusButton != nullptr) {
         SetFocus(focusButton->Backend().window);
         return 0;
