@@ -9,7 +9,7 @@
 #
 # Under heavy parallel load Wine now and then starts a process that prints nothing at all: an
 # answer with empty standard output and empty standard error is asked for again (twice at
-# most), with the same standard input.
+# most), with the same standard input when it comes from a file.
 set -uo pipefail
 [ $# -ge 1 ] || { echo "usage: wine_run.sh PROGRAM.exe ARGS..." >&2; exit 2; }
 export WINEDEBUG=-all
@@ -37,14 +37,21 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Standard input is kept for a second try when it is a file or a pipe.
-if [ -t 0 ]; then
-  : >"$work/in"
-else
+# Standard input from a file is kept for a second try; any other (a pipe, a terminal, what ctest
+# hands on) goes to the first try as it is, and a second try gets none.
+input=
+if [ -f /dev/stdin ]; then
   cat >"$work/in"
+  input=$work/in
 fi
 for attempt in 1 2 3; do
-  "$wine" "$@" <"$work/in" >"$work/out" 2>"$work/err"
+  if [ -n "$input" ]; then
+    "$wine" "$@" <"$input" >"$work/out" 2>"$work/err"
+  elif [ "$attempt" -eq 1 ]; then
+    "$wine" "$@" >"$work/out" 2>"$work/err"
+  else
+    "$wine" "$@" </dev/null >"$work/out" 2>"$work/err"
+  fi
   rc=$?
   if [ -s "$work/out" ] || [ -s "$work/err" ] || [ "$attempt" -eq 3 ]; then break; fi
 done
