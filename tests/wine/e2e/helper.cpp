@@ -1,10 +1,11 @@
 // mirukaru-wine-helper.exe: the Windows side of the end-to-end tests and the start-up
 // benchmark, run under Wine in the test's own prefix (wine_harness.py calls it).
 //
-//   helper display TEXT OUT.ppm      draws TEXT as the calculator's display should show it
+//   helper display TEXT OUT.ppm [PX] draws TEXT as the calculator's display should show it
 //                                    (the display font, right-aligned in the 105 x 18 label,
 //                                    black on the display glass's colour) and writes the
-//                                    picture
+//                                    picture; with PX, the font at PX pixels (a text drawn
+//                                    smaller to fit), in the middle of the label's height
 //   helper text-width FAMILY PX TEXT OUT.txt
 //                                    writes the width in pixels of TEXT in the bold font
 //                                    FAMILY of PX pixels
@@ -31,7 +32,7 @@ namespace {
 
 int WritePpm(const std::wstring& out, const void* bits, int width, int height);
 
-int Display(const std::wstring& text, const std::wstring& out) {
+int Display(const std::wstring& text, const std::wstring& out, int pixels) {
   constexpr int kWidth = 105, kHeight = 18;
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof info.bmiHeader;
@@ -48,13 +49,19 @@ int Display(const std::wstring& text, const std::wstring& out) {
   HBRUSH glass = CreateSolidBrush(RGB(0xD5, 0xDC, 0xBA));
   FillRect(dc, &rect, glass);
   DeleteObject(glass);
-  // The display's font: 21 px, bold italic, Japanese character set.
-  HFONT font =
-      CreateFontW(-21, 0, 0, 0, FW_BOLD, TRUE, FALSE, FALSE, SHIFTJIS_CHARSET, OUT_DEFAULT_PRECIS,
-                  CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"ＭＳ 明朝");
+  // The display's font: 21 px (or the size asked for), bold italic, Japanese character set.
+  HFONT font = CreateFontW(-pixels, 0, 0, 0, FW_BOLD, TRUE, FALSE, FALSE, SHIFTJIS_CHARSET,
+                           OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                           DEFAULT_PITCH | FF_DONTCARE, L"ＭＳ 明朝");
   SelectObject(dc, font);
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, RGB(0, 0, 0));
+  if (pixels != 21) {
+    RECT need = rect;
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &need,
+              DT_RIGHT | DT_EXPANDTABS | DT_CALCRECT);
+    rect.top += (kHeight - (need.bottom - need.top)) / 2;
+  }
   DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &rect,
             DT_RIGHT | DT_TOP | DT_EXPANDTABS);
   GdiFlush();
@@ -176,7 +183,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   int count = 0;
   wchar_t** args = CommandLineToArgvW(GetCommandLineW(), &count);
   const std::wstring mode = count > 1 ? args[1] : L"";
-  if (mode == L"display" && count == 4) return Display(args[2], args[3]);
+  if (mode == L"display" && (count == 4 || count == 5)) {
+    return Display(args[2], args[3], count == 5 ? _wtoi(args[4]) : 21);
+  }
   if (mode == L"label" && count == 6) return Label(args[2], _wtoi(args[3]), args[4], args[5]);
   if (mode == L"set-decimal" && count == 3) return SetDecimal(args[2]);
   if (mode == L"text-width" && count == 6) {

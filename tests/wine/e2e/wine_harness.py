@@ -187,19 +187,20 @@ class WineSession(harness.Session):
 
     # --- pictures of our own
 
-    def ReferenceDisplay(self, text):
+    def ReferenceDisplay(self, text, pixels=None):
         """Ink mask of text as the display should draw it, drawn by the system in this
-        prefix with the display's font."""
-        if text not in self.references_:
+        prefix with the display's font; with pixels, at that size (a text drawn smaller to
+        fit), in the middle of the label's height."""
+        if (text, pixels) not in self.references_:
             path = os.path.join(self.dir, "display-%d.ppm" % len(self.references_))
-            self.RunHelper("display", text, WindowsPath(path))
+            self.RunHelper("display", text, WindowsPath(path), *([str(pixels)] if pixels else []))
             with open(path, "rb") as f:
                 data = f.read()
-            magic, width, height, _, pixels = data.split(maxsplit=4)
+            magic, width, height, _, data_pixels = data.split(maxsplit=4)
             assert magic == b"P6", "the helper wrote no PPM"
-            self.references_[text] = harness.InkMask(
-                harness.xproto.Image(int(width), int(height), pixels))
-        return self.references_[text]
+            self.references_[(text, pixels)] = harness.InkMask(
+                harness.xproto.Image(int(width), int(height), data_pixels))
+        return self.references_[(text, pixels)]
 
     def TextWidth(self, family, pixels, text):
         path = os.path.join(self.dir, "width.txt")
