@@ -43,6 +43,40 @@ class Start(unittest.TestCase):
             calc.Exit()
 
 
+class ProgramButton(unittest.TestCase):
+    def test_minimize_hides_the_calculator_and_restore_brings_it_back_on_top(self):
+        with wh.Running(BACKUP_ON) as (session, calc):
+            calc.Keys("6")
+            application = calc.ApplicationWindow()
+            session.XdoTool("windowminimize", str(application))
+            calc.WaitGone(calc.window)
+            session.XdoTool("windowactivate", str(application))
+            calc.window = calc.WaitWindow(MAIN_TITLE)
+            self.assertEqual(calc.Origin(), CENTRED)
+            self.assertIn("_NET_WM_STATE_ABOVE", session.Property(calc.window, "_NET_WM_STATE"))
+            session.ParkPointer()
+            calc.WaitDisplay("6")
+            self.assertEqual(calc.Exit()[("buckup", "ekisyou")], "6")
+
+
+class Hints(unittest.TestCase):
+    def test_hint_shows_below_the_resting_pointer_and_goes_by_itself(self):
+        with wh.Running() as (session, calc):
+            session.Activate(calc.window)
+            before = set(calc.Windows())
+            x, y = calc.At(KEYS["5"])
+            session.MoveTo(x, y)
+            tip = harness.WaitUntil(
+                lambda: next((w for w in calc.Windows()
+                              if w not in before and session.OverrideRedirect(w)), None),
+                "the hint")
+            tx, ty, tw, th = session.Geometry(tip)
+            self.assertTrue(ty > y and tx <= x + 2 and tw > 8 and th > 8,
+                            "the hint at %s for the pointer at %s" % ((tx, ty, tw, th), (x, y)))
+            calc.WaitGone(tip)
+            calc.Exit()
+
+
 class Keys(unittest.TestCase):
     def test_sum_shows_and_is_saved_beside_the_exe(self):
         with wh.Running(BACKUP_ON) as (session, calc):
