@@ -222,6 +222,28 @@ TEST(SettingsFile, MissingFolderIsRefusedWithTheFullPath) {
   }
 }
 
+// A name so long that the temporary file beside it (".<name>.<16 hex>.tmp") exceeds what a
+// file name may hold: no temporary file can be made, so an existing file is written in place
+// and a new one is refused.
+TEST(SettingsFile, WithoutRoomForATemporaryFileIsWrittenInPlace) {
+  JapaneseFolder folder;
+  const std::string path = folder.File(std::string(240, 'm') + ".ini");
+  Machine machine;
+  machine.place = settings::PlainPlace(7, 8, false);
+  try {
+    settings::Save(path, machine.calc, machine.place);
+    ADD_FAILURE() << "a new file was made without a temporary file";
+  } catch (const core::Exception& error) {
+    EXPECT_EQ(std::string(error.what()), path + " に書き込めません");
+  }
+  WriteBytes(path, "[pos]\r\ntop=1\r\nleft=2\r\n; kept\r\n");
+  settings::Save(path, machine.calc, machine.place);
+  EXPECT_EQ(ReadBytes(path),
+            "[pos]\r\ntop=7\r\nleft=8\r\n; kept\r\n"
+            "\r\n[buckup]\r\nbool=0\r\n");
+  EXPECT_EQ(Entries(folder.Path()).size(), 1u);
+}
+
 TEST(FileSystem, ReadsMissingAsMissingAndAFolderAsFailed) {
   JapaneseFolder folder;
   std::string bytes;
