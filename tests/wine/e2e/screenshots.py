@@ -62,7 +62,14 @@ def main(folder):
             lambda: next((w for w in calc.Windows() if w != calc.window
                           and session.Name(w) == wh.APP_TITLE
                           and session.Geometry(w)[2] > 1), None), "the error box")
-        Shot(session, folder, "windows-error.png", box)
+        # The box over the calculator, with the title bar the window manager gives it.
+        session.ParkPointer()
+        session.StablePicture(box)
+        bx, by, bw, bh = session.Geometry(box)
+        cx, cy = calc.Origin()
+        left, top = min(bx, cx), min(by - 24, cy)
+        Save(session, folder, "windows-error.png", left, top,
+             max(bx + bw, cx + 150) - left, max(by + bh, cy + 235) - top)
         session.SendKeyTo(box, "Return")
         calc.WaitGone(box)
         calc.Exit()
