@@ -146,6 +146,7 @@ struct Form::Impl {
   HWND window = nullptr;
   int width = 0;
   int height = 0;
+  Point position;  // where the window is made
   std::optional<Color> background;
   FontSpec font{"ＭＳ Ｐゴシック", 12, false, false};
 
@@ -181,6 +182,7 @@ struct Form::Impl {
   Impl(Form& owner, Application& application, std::string caption, Kind formKind);
   ~Impl();
 
+  // Makes the window (once).
   void Create();
   // The surface at the client size; its contents are rendered when first painted.
   void EnsureSurface();

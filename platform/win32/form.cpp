@@ -190,7 +190,9 @@ void SetPhysical(Event& event, unsigned physical) {
 
 Form::Form(Application& app, std::string title, Kind kind)
     : app_(app), impl_(std::make_unique<Impl>(*this, app, std::move(title), kind)) {
-  impl_->Create();
+  // A tool window (the message window) is hidden until its first showing: its window is made
+  // then, which is start-up time the calculator's first frame need not wait for.
+  if (kind == Kind::Main) impl_->Create();
   app.Backend().AddForm(this);
 }
 
@@ -214,6 +216,7 @@ Button& Form::AddButton(std::string name, const std::string& caption, Button::Ki
   impl->name = std::move(name);
   impl->caption = win32::Wide(caption);
   impl->kind = kind;
+  impl_->Create();
   impl->window = CreateWindowExW(0, L"BUTTON", impl->caption.c_str(),
                                  WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, 0, 0, 75, 25,
                                  impl_->window, nullptr, win32::Instance(), nullptr);
@@ -230,8 +233,10 @@ void Form::SetClientSize(int width, int height) {
   impl_->width = width;
   impl_->height = height;
   // No border: the window is its client area.
-  SetWindowPos(impl_->window, nullptr, 0, 0, width, height,
-               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  if (impl_->window != nullptr) {
+    SetWindowPos(impl_->window, nullptr, 0, 0, width, height,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
   impl_->EnsureSurface();
 }
 
@@ -252,16 +257,20 @@ void Form::SetFont(const FontSpec& font) {
 }
 
 Point Form::Position() const {
+  if (impl_->window == nullptr) return impl_->position;
   RECT rect{};
   GetWindowRect(impl_->window, &rect);
   return {rect.left, rect.top};
 }
 
 void Form::SetPosition(int left, int top) {
+  impl_->position = {left, top};
+  if (impl_->window == nullptr) return;
   SetWindowPos(impl_->window, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 Point Form::ClientToScreen(Point point) const {
+  if (impl_->window == nullptr) return impl_->position + point;
   POINT p{point.x, point.y};
   ::ClientToScreen(impl_->window, &p);
   return {p.x, p.y};
@@ -270,9 +279,11 @@ Point Form::ClientToScreen(Point point) const {
 double Form::PixelRatio() const { return 1.0; }
 
 void Form::Show() {
+  impl_->Create();
   ShowWindow(impl_->window, SW_SHOW);
   if (impl_->topmost && IsWindowEnabled(impl_->window)) impl_->SetTopmost(true);
-  // The program button after the form: the form's first frame need not wait for it.
+  // The first frame before the program button: it need not wait for it.
+  UpdateWindow(impl_->window);
   app_.Backend().ShowProgramButton();
 }
 
@@ -280,7 +291,7 @@ void Form::Hide() {
   if (impl_->hints) impl_->hints->PointerLeft();
   impl_->captured = nullptr;
   if (impl_->inModal) impl_->modalDone = true;
-  ShowWindow(impl_->window, SW_HIDE);
+  if (impl_->window != nullptr) ShowWindow(impl_->window, SW_HIDE);
 }
 
 void Form::Close() {
@@ -289,17 +300,24 @@ void Form::Close() {
   if (!modal && app_.MainForm() == this) app_.Backend().MainFormClosed();
 }
 
-bool Form::IsVisible() const { return IsWindowVisible(impl_->window) != FALSE; }
+bool Form::IsVisible() const {
+  return impl_->window != nullptr && IsWindowVisible(impl_->window) != FALSE;
+}
 
-bool Form::IsActive() const { return GetActiveWindow() == impl_->window; }
+bool Form::IsActive() const {
+  return impl_->window != nullptr && GetActiveWindow() == impl_->window;
+}
 
 void Form::Invalidate(const Rect& area) {
-  if (area.IsEmpty()) return;
+  // Before the window exists the first paint renders everything anyway.
+  if (area.IsEmpty() || impl_->window == nullptr) return;
   const RECT rect{area.left, area.top, area.Right(), area.Bottom()};
   InvalidateRect(impl_->window, &rect, FALSE);
 }
 
-void Form::InvalidateAll() { InvalidateRect(impl_->window, nullptr, FALSE); }
+void Form::InvalidateAll() {
+  if (impl_->window != nullptr) InvalidateRect(impl_->window, nullptr, FALSE);
+}
 
 void Form::InvertLabel(const Label& label) {
   impl_->EnsureRendered();
@@ -315,6 +333,7 @@ void Form::InvertLabel(const Label& label) {
     for (int x = left; x < right; ++x) line[x] ^= 0x00FFFFFFu;
   }
   // Then the screen: the window's DC with a solid white brush, each pixel's colour negated.
+  if (impl_->window == nullptr) return;
   HDC dc = GetDC(impl_->window);
   HGDIOBJ old = SelectObject(dc, GetStockObject(WHITE_BRUSH));
   BitBlt(dc, bounds.left, bounds.top, bounds.width, bounds.height, nullptr, 0, 0, PATINVERT);
@@ -323,6 +342,7 @@ void Form::InvertLabel(const Label& label) {
 }
 
 void Form::SetShape(const Shape& shape, bool redraw) {
+  impl_->Create();
   impl_->shape = shape;
   // The system owns the region from here on.
   SetWindowRgn(impl_->window, RegionOf(shape), redraw ? TRUE : FALSE);
@@ -330,12 +350,14 @@ void Form::SetShape(const Shape& shape, bool redraw) {
 }
 
 void Form::StartWindowDrag() {
+  if (impl_->window == nullptr) return;
   ReleaseCapture();
   SendMessageW(impl_->window, WM_SYSCOMMAND, kMoveCommand, 0);
 }
 
 void Form::ShowModal() {
   if (impl_->inModal) return;
+  impl_->Create();
   app_.BeginModal(this);
   app_.Guard([this] { BeforeShow(); });
   impl_->inModal = true;
@@ -395,8 +417,10 @@ Form::Impl::~Impl() {
 }
 
 void Form::Impl::Create() {
-  window = CreateWindowExW(0, win32::FormClass(), title.c_str(), WS_POPUP | WS_CLIPCHILDREN, 0, 0,
-                           0, 0, win32::ApplicationWindow(), nullptr, win32::Instance(), this);
+  if (window != nullptr) return;
+  window = CreateWindowExW(0, win32::FormClass(), title.c_str(), WS_POPUP | WS_CLIPCHILDREN,
+                           position.x, position.y, width, height, win32::ApplicationWindow(),
+                           nullptr, win32::Instance(), this);
   hints = std::make_unique<win32::Hints>(window);
   if (HICON big = win32::BigIcon())
     SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
