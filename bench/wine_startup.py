@@ -2,7 +2,8 @@
 size and place, in one run on one private Xvfb screen with openbox and one Wine prefix
 (bench/wine_startup.sh runs this), and the size of the .exe.
 
-Both programs are measured the same way, from outside: from starting the process until a
+The program measured is the .exe as the download carries it (stripped). Both programs are
+measured the same way, from outside: from starting the process until a
 pixel of the display glass (for the bare window, which paints itself in the glass's colour,
 the same pixel) shows the glass colour on the screen, and the CPU time the process has used
 by then (less disturbed by a busy machine than the wall clock); then resident memory (VmRSS
@@ -98,15 +99,14 @@ class Subject:
                           "the window to go")
 
 
-def StrippedSize(exe):
+def Stripped(exe, folder):
+    """A stripped copy of the .exe, as the ZIP carries it (the built one without a strip)."""
     strip = shutil.which("x86_64-w64-mingw32-strip")
     if strip is None:
-        return None
-    copy = exe + ".stripped"
+        return exe
+    copy = os.path.join(folder, "stripped-" + wh.EXE_NAME)
     subprocess.run([strip, "-o", copy, exe], check=True)
-    size = os.path.getsize(copy)
-    os.remove(copy)
-    return size
+    return copy
 
 
 def main():
@@ -118,11 +118,13 @@ def main():
     os.environ["MIRUKARU_WINE_HELPER"] = args.helper
 
     with wh.WineSession() as session:
+        shipped = Stripped(args.program, session.dir)
+        shippedSize = os.path.getsize(shipped) / 1e6
         # The session's Wine stays up between the runs.
         server = subprocess.Popen([wh.WINESERVER, "-p"], env=session.env)
         server.wait(30)
         session.SetRootColor((0x3A, 0x6E, 0xA5))
-        subjects = [Subject(session, "program", [args.program]),
+        subjects = [Subject(session, "program", [shipped]),
                     Subject(session, "bare", [args.helper, "bare", "150", "235",
                                               str(ORIGIN[0]), str(ORIGIN[1])])]
         for subject in subjects:   # warm the caches
@@ -152,13 +154,10 @@ def main():
         if table is times and p / b > TIME_LIMIT:
             failures.append("start to first frame is %.2fx the bare window's (goal %.1fx)"
                             % (p / b, TIME_LIMIT))
-    size = os.path.getsize(args.program) / 1e6
-    stripped = StrippedSize(args.program)
-    print("%-24s %9.2f MB as built" % ("mirukaru.exe", size)
-          + ("" if stripped is None else ", %.2f MB stripped" % (stripped / 1e6)))
-    shipped = (stripped if stripped is not None else os.path.getsize(args.program)) / 1e6
-    if shipped >= SIZE_LIMIT_MB:
-        failures.append("the exe is %.2f MB (goal under %.0f MB)" % (shipped, SIZE_LIMIT_MB))
+    print("%-24s %9.2f MB as built, %.2f MB as shipped (stripped; the one measured)"
+          % ("mirukaru.exe", os.path.getsize(args.program) / 1e6, shippedSize))
+    if shippedSize >= SIZE_LIMIT_MB:
+        failures.append("the exe is %.2f MB (goal under %.0f MB)" % (shippedSize, SIZE_LIMIT_MB))
     for failure in failures:
         print("FAIL:", failure)
     return 1 if failures else 0
