@@ -514,7 +514,9 @@ void Form::Impl::Press(UINT message, POINT point, bool second) {
         // All mouse messages go to the form until the release, even outside the window.
         SetCapture(window);
         captured = label;
-        clickArmed = !second;
+        // Every press on a key is a key press of its own, also the second and third of a quick
+        // series (WM_LBUTTONDBLCLK): no press is lost.
+        clickArmed = true;
         if (label->OnMouseDown) app.Guard([label] { label->OnMouseDown(*label); });
       } else if (!second) {
         app.Guard([this] { form.BarePress(); });

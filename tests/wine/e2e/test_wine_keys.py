@@ -1,6 +1,7 @@
 """mirukaru.exe under Wine: the keyboard and the clipboard, as key events and CF_UNICODETEXT
-reach the calculator through the Win32 backend. Left out (skipped) while the calculator
-window takes no keys of its own (MIRUKARU_KEYBOARD unset)."""
+reach the calculator through the Win32 backend, and quick clicks that each count. Left out
+(skipped) while the calculator window takes no keys of its own (MIRUKARU_KEYBOARD unset): the
+three came together."""
 
 import os
 import unittest
@@ -50,6 +51,20 @@ class Keyboard(unittest.TestCase):
             session.ParkPointer()
             calc.WaitDisplay("42.5")
             self.assertEqual(calc.Exit()[("buckup", "ekisyou")], "42.5")
+
+
+@unittest.skipUnless(os.environ.get("MIRUKARU_KEYBOARD") == "1",
+                     "the calculator window takes no keys")
+class QuickClicks(unittest.TestCase):
+    def test_double_click_enters_the_key_twice(self):
+        with wh.Running(BACKUP_ON) as (session, calc):
+            calc.Keys("1")
+            x, y = calc.At(harness.KEYS["0"])
+            session.XdoTool("mousemove", "--sync", str(x), str(y), "click", "--repeat", "2",
+                            "--delay", "80", "1")
+            session.ParkPointer()
+            calc.WaitDisplay("100")
+            calc.Exit()
 
 
 if __name__ == "__main__":
