@@ -108,6 +108,23 @@ class Message(unittest.TestCase):
             calc.WaitDisplay("8")
             self.assertEqual(calc.Exit()[("buckup", "ekisyou")], "8")
 
+    def test_click_on_the_calculator_leaves_the_keys_to_the_message(self):
+        """The calculator is disabled while the message is open: a click on it activates
+        nothing, so Return still reaches the message and Alt+F4 would close only it."""
+        with wh.Running(BACKUP_ON) as (session, calc):
+            calc.Keys("help")
+            message = calc.WaitMessage()
+            harness.WaitUntil(
+                lambda: session.Tool("xdotool", "getactivewindow").strip() == str(message),
+                "the message window to be active")
+            calc.Click(harness.BARE_FACE_POINT)
+            session.Key("Return")
+            calc.WaitGone(message)
+            calc.Keys("3")
+            session.ParkPointer()
+            calc.WaitDisplay("3")
+            self.assertEqual(calc.Exit()[("buckup", "ekisyou")], "3")
+
     def test_backup_item_toggles_and_confirms(self):
         with wh.WineSession() as session:
             calc = wh.WineCalculator(session)
