@@ -108,6 +108,29 @@ class Message(unittest.TestCase):
             calc.WaitDisplay("8")
             self.assertEqual(calc.Exit()[("buckup", "ekisyou")], "8")
 
+    def test_a_japanese_font_stands_in_for_missing_system_fonts(self):
+        """Without the system fonts (no substitutes for their names), the message is drawn in
+        a Japanese font the system has: here the IPA Mincho of the fonts installed."""
+        text = "制 作 ： 柏 木  遥 人"
+        with wh.WineSession() as session:
+            session.RemoveFontSubstitutes()
+            expected = session.ReferenceLabel("IPAPMincho", 15, text)
+            calc = wh.WineCalculator(session, BACKUP_ON).Start()
+            calc.Keys("help")
+            message = calc.WaitMessage()
+            session.ParkPointer()
+            picture = session.StablePicture(message)
+            label = picture.Crop(50, (112 - expected.height) // 2, expected.width,
+                                 expected.height)
+            want = wh.BrightMask(expected)
+            distance = harness.MaskDistance(wh.BrightMask(label), want)
+            if distance > 3 + len(want) // 20:
+                harness.SaveArtifact(picture, "wine-message-stand-in.png")
+                self.fail("the message's text differs from IPA Mincho's by %d pixels" % distance)
+            session.SendKeyTo(message, "Return")
+            calc.WaitGone(message)
+            calc.Exit()
+
     def test_click_on_the_calculator_leaves_the_keys_to_the_message(self):
         """The calculator is disabled while the message is open: a click on it activates
         nothing, so Return still reaches the message and Alt+F4 would close only it."""

@@ -144,6 +144,18 @@ class WineSession(harness.Session):
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         super().Close()
 
+    def RemoveFontSubstitutes(self):
+        """Takes the font substitutes out of this session's prefix: the Japanese system fonts'
+        names then name no font, as on a system that lacks them."""
+        reg = os.path.join(self.dir, "no-substitutes.reg")
+        with open(reg, "wb") as f:
+            f.write(b"\xff\xfe" + ("Windows Registry Editor Version 5.00\r\n\r\n"
+                                   "[-HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]"
+                                   "\r\n").encode("utf-16-le"))
+        self.Wine(["regedit", "/S", WindowsPath(reg)]).wait(START_TIMEOUT)
+        # The next program of the prefix starts with the font list as it is now.
+        subprocess.run([WINESERVER, "-w"], env=self.env, timeout=60)
+
     def Wine(self, argv, **kwargs):
         """Starts a Windows program of this session's prefix."""
         return self._Spawn([WINE] + list(argv), **kwargs)
