@@ -338,6 +338,18 @@ void Application::Impl::ReadSeparator() {
   separator = length > 1 ? std::wstring(buffer, static_cast<size_t>(length - 1)) : std::wstring();
 }
 
+// Wine's locale functions keep the answer a process had first, so there the changed setting
+// is read where the system keeps the user's regional settings; on Windows GetLocaleInfoEx has
+// already answered the same.
+void Application::Impl::ReadChangedSeparator() {
+  wchar_t buffer[8] = {};
+  DWORD size = sizeof buffer;
+  if (RegGetValueW(HKEY_CURRENT_USER, L"Control Panel\\International", L"sDecimal", RRF_RT_REG_SZ,
+                   nullptr, buffer, &size) == ERROR_SUCCESS) {
+    separator = buffer;
+  }
+}
+
 void Application::Impl::CloseModals() {
   if (openBoxes > 0)
     EnumThreadWindows(GetCurrentThreadId(), CloseBox, reinterpret_cast<LPARAM>(window));
@@ -423,7 +435,9 @@ LRESULT Application::Impl::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_SETTINGCHANGE:
       if (lParam != 0 && std::wcscmp(reinterpret_cast<const wchar_t*>(lParam), L"intl") == 0) {
+        const std::wstring before = separator;
         ReadSeparator();
+        if (separator == before) ReadChangedSeparator();
         if (app.OnSettingsChanged) app.Guard([&app] { app.OnSettingsChanged(); });
       }
       break;

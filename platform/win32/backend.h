@@ -129,6 +129,7 @@ struct Application::Impl {
   void AddForm(Form* form) { forms.push_back(form); }
   void RemoveForm(Form* form);
   void ReadSeparator();
+  void ReadChangedSeparator();
   void CloseModals();
   void MainFormClosed();
   void Minimize();

@@ -10,10 +10,8 @@ BACKUP_ON = "[buckup]\nbool=1\n"
 
 class Separator(unittest.TestCase):
     def test_separator_changed_and_announced(self):
-        """A program started after the change takes the new separator. The running one is
-        told and asks again; Windows answers the new separator then, but Wine keeps each
-        process's first answer (its locale functions cache the user's settings), so under Wine
-        the running program goes on with the old one: the one difference this test holds."""
+        """The running program is told of the change and takes the new separator at once;
+        a program started later reads it at its start."""
         with wh.Running(BACKUP_ON) as (session, calc):
             calc.Keys("1 / 4 =")
             session.ParkPointer()
@@ -21,14 +19,14 @@ class Separator(unittest.TestCase):
             session.SetDecimalSeparator(",")
             calc.Keys("AC 1 / 8 =")
             session.ParkPointer()
-            calc.WaitDisplay("0.125")
+            calc.WaitDisplay("0,125")
             running = calc.Exit()
             later = wh.WineCalculator(session, BACKUP_ON, name="later").Start()
             later.Keys("1 / 8 =")
             session.ParkPointer()
             later.WaitDisplay("0,125")
             started = later.Exit()
-        self.assertEqual(running[("buckup", "ekisyou")], "0.125")
+        self.assertEqual(running[("buckup", "ekisyou")], "0,125")
         self.assertEqual(started[("buckup", "ekisyou")], "0,125")
 
 
