@@ -281,7 +281,6 @@ double Form::PixelRatio() const { return 1.0; }
 void Form::Show() {
   impl_->Create();
   ShowWindow(impl_->window, SW_SHOW);
-  if (impl_->topmost && IsWindowEnabled(impl_->window)) impl_->SetTopmost(true);
   // The first frame before the program button: it need not wait for it.
   UpdateWindow(impl_->window);
   app_.Backend().ShowProgramButton();
