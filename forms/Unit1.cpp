@@ -1,13 +1,18 @@
 #include "forms/Unit1.h"
 
+#include <QClipboard>
+#include <QFontMetrics>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QPainter>
 #include <QScreen>
+#include <algorithm>
 
 #include "assets/assets.h"
 #include "core/number_text.h"
 #include "forms/Unit2.h"
+#include "forms/display_fit.h"
 #include "platform/application.h"
 #include "platform/shapes.h"
 
@@ -29,36 +34,37 @@ struct HotArea {
   int x, y, width, height;
   const char* hint;
   Click click;
+  const char* keyWord;  // the calculator key it is, by the keyboard map's words; or none
 };
 
 constexpr HotArea kHotAreas[] = {
-    {&TForm1::Label4, "Label4", 20, 98, 18, 16, "終了", &TForm1::Label4Click},
-    {&TForm1::Label5, "Label5", 43, 98, 18, 16, "ヘルプ", &TForm1::Label5Click},
-    {&TForm1::Label6, "Label6", 66, 98, 18, 16, "バック", &TForm1::Label6Click},
-    {&TForm1::Label7, "Label7", 89, 98, 18, 16, "クリヤー", &TForm1::Label7Click},
-    {&TForm1::Label8, "Label8", 112, 98, 18, 16, "オール クリヤー", &TForm1::Label8Click},
-    {&TForm1::Label9, "Label9", 20, 120, 18, 16, "メモリー  クリヤー", &TForm1::Label9Click},
-    {&TForm1::Label10, "Label10", 43, 120, 18, 16, "１", &TForm1::Label10Click},
-    {&TForm1::Label11, "Label11", 66, 120, 18, 16, "２", &TForm1::Label10Click},
-    {&TForm1::Label12, "Label12", 89, 120, 18, 16, "３", &TForm1::Label10Click},
-    {&TForm1::Label13, "Label13", 112, 120, 18, 16, "÷", &TForm1::Label13Click},
-    {&TForm1::Label14, "Label14", 20, 140, 18, 16, "メモリー  リード", &TForm1::Label14Click},
-    {&TForm1::Label15, "Label15", 43, 140, 18, 16, "４", &TForm1::Label10Click},
-    {&TForm1::Label16, "Label16", 66, 140, 18, 16, "５", &TForm1::Label10Click},
-    {&TForm1::Label17, "Label17", 89, 140, 18, 16, "６", &TForm1::Label10Click},
-    {&TForm1::Label18, "Label18", 112, 140, 18, 16, "×", &TForm1::Label18Click},
-    {&TForm1::Label19, "Label19", 20, 161, 18, 16, "メモリー  セット", &TForm1::Label19Click},
-    {&TForm1::Label20, "Label20", 43, 161, 18, 16, "７", &TForm1::Label10Click},
-    {&TForm1::Label21, "Label21", 66, 161, 18, 16, "８", &TForm1::Label10Click},
-    {&TForm1::Label22, "Label22", 89, 161, 18, 16, "９", &TForm1::Label10Click},
-    {&TForm1::Label23, "Label23", 112, 161, 18, 16, "－", &TForm1::Label23Click},
-    {&TForm1::Label24, "Label24", 20, 182, 18, 16, "メモリー  プラス", &TForm1::Label24Click},
-    {&TForm1::Label25, "Label25", 43, 182, 18, 16, "０", &TForm1::Label10Click},
-    {&TForm1::Label26, "Label26", 66, 182, 18, 16, "小数点", &TForm1::Label10Click},
-    {&TForm1::Label27, "Label27", 89, 182, 18, 16, "＝", &TForm1::Label27Click},
-    {&TForm1::Label28, "Label28", 112, 182, 18, 16, "＋", &TForm1::Label28Click},
-    {&TForm1::Label1, "Label1", 17, 16, 33, 13, "データ表示", &TForm1::Label1Click},
-    {&TForm1::Label2, "Label2", 56, 80, 33, 17, "たまごっち モード", &TForm1::Label2Click},
+    {&TForm1::Label4, "Label4", 20, 98, 18, 16, "終了", &TForm1::Label4Click, nullptr},
+    {&TForm1::Label5, "Label5", 43, 98, 18, 16, "ヘルプ", &TForm1::Label5Click, nullptr},
+    {&TForm1::Label6, "Label6", 66, 98, 18, 16, "バック", &TForm1::Label6Click, "BACK"},
+    {&TForm1::Label7, "Label7", 89, 98, 18, 16, "クリヤー", &TForm1::Label7Click, "C"},
+    {&TForm1::Label8, "Label8", 112, 98, 18, 16, "オール クリヤー", &TForm1::Label8Click, "AC"},
+    {&TForm1::Label9, "Label9", 20, 120, 18, 16, "メモリー  クリヤー", &TForm1::Label9Click, "MC"},
+    {&TForm1::Label10, "Label10", 43, 120, 18, 16, "１", &TForm1::Label10Click, "1"},
+    {&TForm1::Label11, "Label11", 66, 120, 18, 16, "２", &TForm1::Label10Click, "2"},
+    {&TForm1::Label12, "Label12", 89, 120, 18, 16, "３", &TForm1::Label10Click, "3"},
+    {&TForm1::Label13, "Label13", 112, 120, 18, 16, "÷", &TForm1::Label13Click, "/"},
+    {&TForm1::Label14, "Label14", 20, 140, 18, 16, "メモリー  リード", &TForm1::Label14Click, "MR"},
+    {&TForm1::Label15, "Label15", 43, 140, 18, 16, "４", &TForm1::Label10Click, "4"},
+    {&TForm1::Label16, "Label16", 66, 140, 18, 16, "５", &TForm1::Label10Click, "5"},
+    {&TForm1::Label17, "Label17", 89, 140, 18, 16, "６", &TForm1::Label10Click, "6"},
+    {&TForm1::Label18, "Label18", 112, 140, 18, 16, "×", &TForm1::Label18Click, "*"},
+    {&TForm1::Label19, "Label19", 20, 161, 18, 16, "メモリー  セット", &TForm1::Label19Click, "MS"},
+    {&TForm1::Label20, "Label20", 43, 161, 18, 16, "７", &TForm1::Label10Click, "7"},
+    {&TForm1::Label21, "Label21", 66, 161, 18, 16, "８", &TForm1::Label10Click, "8"},
+    {&TForm1::Label22, "Label22", 89, 161, 18, 16, "９", &TForm1::Label10Click, "9"},
+    {&TForm1::Label23, "Label23", 112, 161, 18, 16, "－", &TForm1::Label23Click, "-"},
+    {&TForm1::Label24, "Label24", 20, 182, 18, 16, "メモリー  プラス", &TForm1::Label24Click, "M+"},
+    {&TForm1::Label25, "Label25", 43, 182, 18, 16, "０", &TForm1::Label10Click, "0"},
+    {&TForm1::Label26, "Label26", 66, 182, 18, 16, "小数点", &TForm1::Label10Click, "."},
+    {&TForm1::Label27, "Label27", 89, 182, 18, 16, "＝", &TForm1::Label27Click, "="},
+    {&TForm1::Label28, "Label28", 112, 182, 18, 16, "＋", &TForm1::Label28Click, "+"},
+    {&TForm1::Label1, "Label1", 17, 16, 33, 13, "データ表示", &TForm1::Label1Click, nullptr},
+    {&TForm1::Label2, "Label2", 56, 80, 33, 17, "たまごっち モード", &TForm1::Label2Click, nullptr},
 };
 
 // The keys that share Label10Click and what each types.
@@ -90,6 +96,8 @@ TForm1::TForm1(platform::Application& app)
     : platform::Form(app, QStringLiteral("ミルカル"), Qt::Window | Qt::WindowStaysOnTopHint),
       calc_(*this, SystemSeparator()) {
   setFont(platform::PixelFont("ＭＳ Ｐゴシック", 8, true));
+  // The task bar lists the program by the application's title, as its program button does.
+  SetTaskBarTitle(app.Title());
   SetHint(QStringLiteral("右クリックでメニューが出ます"));
   dentaku = assets::FacePicture();
   CreateLabels();
@@ -130,7 +138,8 @@ void TForm1::CreateLabels() {
   memory = &AddLabel(QStringLiteral("memory"));
   memory->SetBounds(16, 38, 8, 11);
   memory->SetFont(platform::PixelFont("ＭＳ Ｐゴシック", 11, false));
-  memory->SetAutoSize(true);
+  // The mark keeps the design's rectangle whatever the font measures, so that a lit mark takes
+  // no more of the display's clicks than the design says.
   memory->SetText(QStringLiteral("M"));
 
   for (const HotArea& area : kHotAreas) {
@@ -192,7 +201,19 @@ void TForm1::SaveOnce() {
 
 void TForm1::SetDisplayText(core::Text text) {
   displayText_ = std::move(text);
-  ekisyou->SetText(platform::TailToFill(displayText_.View(), ekisyou->Font(), ekisyou->Width()));
+  const auto measure = [](std::string_view utf8, int pixelSize) {
+    return QFontMetrics(platform::PixelFont("ＭＳ 明朝", pixelSize, true, true))
+        .horizontalAdvance(Utf8(utf8));
+  };
+  const forms::DisplayFit fit = forms::FitDisplay(displayText_.View(), ekisyou->Width(), measure);
+  if (ekisyou->Font().pixelSize() != fit.pixelSize) {
+    ekisyou->SetFont(platform::PixelFont("ＭＳ 明朝", fit.pixelSize, true, true));
+    // The designed size fills the label from its top; a smaller one sits in its middle.
+    ekisyou->SetAlignment(
+        Qt::AlignRight |
+        (fit.pixelSize == forms::kDisplayFontSize ? Qt::AlignTop : Qt::AlignVCenter));
+  }
+  ekisyou->SetText(Utf8(fit.shown));
 }
 
 platform::Label* TForm1::MarkLabel(core::Indicator which) const {
@@ -280,6 +301,134 @@ void TForm1::K5Click() {
 
 void TForm1::K3Click() { ShowInfo(QString::fromUtf8(kVersionText)); }
 void TForm1::Exit1Click() { close(); }
+
+platform::Label* TForm1::FaceKey(std::string_view word) const {
+  for (const HotArea& area : kHotAreas) {
+    if (area.keyWord != nullptr && word == area.keyWord) return this->*area.field;
+  }
+  return nullptr;
+}
+
+bool TForm1::KeyDown(const forms::KeyStroke& key, int code, bool autoRepeat) {
+  const forms::KeyCommand command = forms::CommandFor(key);
+  switch (command.kind) {
+    case forms::KeyCommand::Kind::None:
+      return false;
+    case forms::KeyCommand::Kind::Copy:
+      if (!autoRepeat) App().Guard([this] { CopyDisplay(); });
+      return true;
+    case forms::KeyCommand::Kind::Paste:
+      if (!autoRepeat) App().Guard([this] { PasteDisplay(); });
+      return true;
+    case forms::KeyCommand::Kind::FaceKey:
+      break;
+  }
+  platform::Label* label = FaceKey(command.faceKey);
+  if (label == nullptr) return false;
+  const auto down = std::find_if(keysDown_.begin(), keysDown_.end(),
+                                 [code](const auto& entry) { return entry.first == code; });
+  if (!autoRepeat && down == keysDown_.end()) {
+    keysDown_.emplace_back(code, label);
+    if (label->OnMouseDown) App().Guard([label] { label->OnMouseDown(*label); });
+  }
+  // The click runs at every press and repeat; when it fails the key stays pressed until its
+  // area is repainted, as after a failing click, and its release restores nothing.
+  const bool ran = App().Guard([label] {
+    if (label->OnClick) label->OnClick(*label);
+  });
+  if (!ran) {
+    keysDown_.erase(std::remove_if(keysDown_.begin(), keysDown_.end(),
+                                   [code](const auto& entry) { return entry.first == code; }),
+                    keysDown_.end());
+  }
+  return true;
+}
+
+void TForm1::KeyUp(int code, bool autoRepeat) {
+  if (autoRepeat) return;
+  const auto down = std::find_if(keysDown_.begin(), keysDown_.end(),
+                                 [code](const auto& entry) { return entry.first == code; });
+  if (down == keysDown_.end()) return;
+  platform::Label* label = down->second;
+  keysDown_.erase(down);
+  if (label->OnMouseUp) App().Guard([label] { label->OnMouseUp(*label); });
+}
+
+void TForm1::ReleaseKeys() {
+  while (!keysDown_.empty()) KeyUp(keysDown_.back().first, false);
+}
+
+void TForm1::CopyDisplay() { QGuiApplication::clipboard()->setText(Utf8(displayText_.View())); }
+
+void TForm1::PasteDisplay() {
+  forms::Paste(calc_, QGuiApplication::clipboard()->text().toStdString());
+}
+
+namespace {
+
+forms::KeyStroke Stroke(const QKeyEvent& event) {
+  forms::KeyStroke key;
+  using Named = forms::KeyStroke::Named;
+  switch (event.key()) {
+    case Qt::Key_Return:
+      key.named = Named::Return;
+      break;
+    case Qt::Key_Enter:
+      key.named = Named::Enter;
+      break;
+    case Qt::Key_Backspace:
+      key.named = Named::Backspace;
+      break;
+    case Qt::Key_Escape:
+      key.named = Named::Escape;
+      break;
+    case Qt::Key_Delete:
+      key.named = Named::Delete;
+      break;
+    case Qt::Key_Insert:
+      key.named = Named::Insert;
+      break;
+    default:
+      break;
+  }
+  const Qt::KeyboardModifiers modifiers = event.modifiers();
+  key.shift = modifiers.testFlag(Qt::ShiftModifier);
+  key.control = modifiers.testFlag(Qt::ControlModifier);
+  key.alt = modifiers.testFlag(Qt::AltModifier) || modifiers.testFlag(Qt::MetaModifier);
+  if (key.control) {
+    if (event.key() >= Qt::Key_A && event.key() <= Qt::Key_Z) {
+      key.text = std::string(1, static_cast<char>('a' + (event.key() - Qt::Key_A)));
+    }
+  } else {
+    key.text = event.text().toStdString();
+  }
+  return key;
+}
+
+// The physical key: its release may carry another key code when Shift went up first.
+int KeyCode(const QKeyEvent& event) {
+  return event.nativeScanCode() != 0 ? static_cast<int>(event.nativeScanCode()) : event.key();
+}
+
+}  // namespace
+
+void TForm1::keyPressEvent(QKeyEvent* event) {
+  Hints().Press();
+  if (KeyDown(Stroke(*event), KeyCode(*event), event->isAutoRepeat())) {
+    return;
+  }
+  platform::Form::keyPressEvent(event);
+}
+
+void TForm1::keyReleaseEvent(QKeyEvent* event) {
+  KeyUp(KeyCode(*event), event->isAutoRepeat());
+  platform::Form::keyReleaseEvent(event);
+}
+
+void TForm1::focusOutEvent(QFocusEvent* event) {
+  ReleaseKeys();
+  platform::Form::focusOutEvent(event);
+}
 
 void TForm1::changeEvent(QEvent* event) {
   if (event->type() == QEvent::LocaleChange) calc_.SetSeparator(SystemSeparator());

@@ -14,7 +14,12 @@
 #include <QImage>
 #include <QString>
 
+#include <string_view>
+#include <utility>
+#include <vector>
+
 #include "core/calculator.h"
+#include "forms/keyboard.h"
 #include "platform/form.h"
 #include "platform/popup_menu.h"
 #include "settings/settings.h"
@@ -48,6 +53,20 @@ class TForm1 : public platform::Form, public core::Display, public settings::Win
   void SetLeft(int left) override { move(left, y()); }
   bool Backup() const override { return K5->isChecked(); }
   void SetBackup(bool on) override { K5->setChecked(on); }
+
+  // The keyboard. A key that stands for a face key acts as a click on it: the face key shows
+  // pressed while the keyboard key is down, and its click handler runs under the guard at
+  // the press and at each repeat. `code` tells the keys apart at their release. True when the
+  // key was the calculator's.
+  bool KeyDown(const forms::KeyStroke& key, int code, bool autoRepeat);
+  void KeyUp(int code, bool autoRepeat);
+  // Releases every key still down, restoring its face key (the window lost the keyboard).
+  void ReleaseKeys();
+  // The face key of a key word ("7", "+", "BACK", ...), or none.
+  platform::Label* FaceKey(std::string_view word) const;
+  // The clipboard: the whole display text, and a paste by the paste rule.
+  void CopyDisplay();
+  void PasteDisplay();
 
   // The registers in one line, for the word mark.
   QString StatusText() const;
@@ -135,6 +154,9 @@ class TForm1 : public platform::Form, public core::Display, public settings::Win
  protected:
   void PaintFace(QPainter& painter) override { FormPaint(painter); }
   void changeEvent(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
   void CreateLabels();
@@ -142,6 +164,8 @@ class TForm1 : public platform::Form, public core::Display, public settings::Win
   platform::Label* MarkLabel(core::Indicator which) const;
   void SaveOnce();
 
+  // The keyboard keys down and the face key each shows pressed.
+  std::vector<std::pair<int, platform::Label*>> keysDown_;
   core::Text displayText_ = "0";
   core::Calculator calc_;
   TForm2* form2_ = nullptr;

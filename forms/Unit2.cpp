@@ -40,6 +40,7 @@ TForm2::TForm2(platform::Application& app)
   SetBackgroundColor(Qt::black);
   setFont(platform::PixelFont("ＭＳ Ｐゴシック", 12, false));
   SetClientSize(300, kClientHeight);
+  SetShowInTaskBar(false);
 
   Label1 = &AddLabel(QStringLiteral("Label1"));
   Label1->SetBounds(20, 32, 0, 0);
@@ -98,9 +99,8 @@ void TForm2::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Space:
-      if (BitBtn1 != nullptr) BitBtn1->click();
-      return;
     case Qt::Key_Escape:
+      if (BitBtn1 != nullptr) BitBtn1->click();
       return;
     default:
       platform::Form::keyPressEvent(event);

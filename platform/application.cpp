@@ -87,6 +87,9 @@ void Application::ShowError(const QString& message) {
   }
   QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok);
   box.setTextFormat(Qt::PlainText);  // a message is data, never markup
+  // Selectable: a long message wraps anywhere (also inside a run without spaces) at the box's
+  // widest, which stays inside the screen, and the whole of it can be selected and copied.
+  box.setTextInteractionFlags(Qt::TextSelectableByMouse);
   box.setWindowIcon(windowIcon());
   // Without a parent the box belongs to the program's hidden group leader window, as the
   // program's other windows do, and adds no task-bar entry of its own.

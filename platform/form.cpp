@@ -12,6 +12,7 @@
 #include <QWindow>
 
 #include "platform/application.h"
+#include "platform/x11.h"
 
 namespace platform {
 
@@ -135,6 +136,9 @@ void Form::StartWindowDrag() {
 void Form::ShowModal() {
   if (modalLoop_ != nullptr) return;
   app_.BeginModal(this);
+  // Modal for the window system too: a click on another window of the program does not make it
+  // the active window, so the keys keep coming here.
+  setWindowModality(Qt::ApplicationModal);
   BeforeShow();
   QEventLoop loop;
   modalLoop_ = &loop;
@@ -243,6 +247,8 @@ void Form::showEvent(QShowEvent* event) {
     windowHandle()->installEventFilter(this);
     filterInstalled_ = true;
   }
+  if (!taskBarTitle_.isEmpty()) PublishTaskBarTitle(*this, taskBarTitle_);
+  if (!showInTaskBar_) SkipTaskBar(*this);
   QWidget::showEvent(event);
 }
 
@@ -306,8 +312,10 @@ void Form::Press(const QMouseEvent& event, bool second) {
   switch (event.button()) {
     case Qt::LeftButton:
       if (label != nullptr) {
+        // Every press on a key is a key press of its own, also the second and third of a
+        // quick series: no press is lost.
         captured_ = label;
-        clickArmed_ = !second;
+        clickArmed_ = true;
         if (label->OnMouseDown) app_.Guard([label] { label->OnMouseDown(*label); });
       } else if (!second) {
         app_.Guard([this] { BarePress(); });

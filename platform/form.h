@@ -72,6 +72,12 @@ class Form : public QWidget {
 
   void SetTopmost(bool on);
 
+  // On X11 the window's task-bar and Alt+Tab name, when it is to differ from its title (the
+  // application's title for the main window); empty: the title.
+  void SetTaskBarTitle(QString title) { taskBarTitle_ = std::move(title); }
+  // Whether the window has a task-bar entry of its own.
+  void SetShowInTaskBar(bool on) { showInTaskBar_ = on; }
+
   // The right button released over the form (global position).
   std::function<void(QPoint)> OnContextMenu;
   // The menu key, without Shift, Ctrl or Alt.
@@ -127,6 +133,8 @@ class Form : public QWidget {
   HintController hints_;
   ScreenGrabber grabber_;
   bool filterInstalled_ = false;
+  QString taskBarTitle_;
+  bool showInTaskBar_ = true;
   bool topmost_ = false;
 
   Label* captured_ = nullptr;
