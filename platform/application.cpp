@@ -4,7 +4,10 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <QClipboard>
 #include <QFont>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QSessionManager>
 #include <QSocketNotifier>
@@ -21,6 +24,58 @@ namespace platform {
 namespace {
 
 Application* theApplication = nullptr;
+
+// The error box: the system's message box, whose text wraps at spaces only. A run of
+// characters without a space longer than kUnbrokenRun may break anywhere, so that a long
+// message wraps at the box's widest (which stays inside the screen) instead of being cut;
+// Ctrl+C copies the message as it is.
+class ErrorBox : public QMessageBox {
+ public:
+  static constexpr int kUnbrokenRun = 16;
+
+  ErrorBox(const QString& title, const QString& message)
+      : QMessageBox(QMessageBox::Critical, title, Breakable(message), QMessageBox::Ok),
+        message_(message) {
+    setTextFormat(Qt::PlainText);  // a message is data, never markup
+  }
+
+  // The message with a zero-width space after each character of a long unbroken run.
+  static QString Breakable(const QString& message) {
+    QString out;
+    int run = 0;
+    bool long_ = false;
+    for (qsizetype i = 0; i < message.size(); ++i) {
+      const QChar c = message.at(i);
+      if (c.isSpace()) {
+        run = 0;
+      } else if (++run == 1) {
+        // How long is this run?
+        qsizetype end = i;
+        while (end < message.size() && !message.at(end).isSpace()) ++end;
+        long_ = end - i > kUnbrokenRun;
+      }
+      out += c;
+      const bool pairStart = c.isHighSurrogate();
+      if (long_ && !c.isSpace() && !pairStart && i + 1 < message.size() &&
+          !message.at(i + 1).isSpace()) {
+        out += QChar(0x200B);
+      }
+    }
+    return out;
+  }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->matches(QKeySequence::Copy)) {
+      QGuiApplication::clipboard()->setText(message_);
+      return;
+    }
+    QMessageBox::keyPressEvent(event);
+  }
+
+ private:
+  QString message_;
+};
 
 // The end signals reach the event loop through this pipe: the handler only writes a byte.
 int endPipe[2] = {-1, -1};
@@ -85,11 +140,7 @@ void Application::ShowError(const QString& message) {
     errorSink_(title, text);
     return;
   }
-  QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok);
-  box.setTextFormat(Qt::PlainText);  // a message is data, never markup
-  // Selectable: a long message wraps anywhere (also inside a run without spaces) at the box's
-  // widest, which stays inside the screen, and the whole of it can be selected and copied.
-  box.setTextInteractionFlags(Qt::TextSelectableByMouse);
+  ErrorBox box(title, text);
   box.setWindowIcon(windowIcon());
   // Without a parent the box belongs to the program's hidden group leader window, as the
   // program's other windows do, and adds no task-bar entry of its own.

@@ -243,7 +243,7 @@ class Session:
 
     def Type(self, text):
         """Types text on the keyboard into the focused window."""
-        self.XdoTool("type", "--delay", "30", text)
+        self.XdoTool("type", "--delay", "30", "--", text)
 
     def KeyDown(self, key):
         self.XdoTool("keydown", key)

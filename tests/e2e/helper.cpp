@@ -85,10 +85,10 @@ int RunDisplay(int argc, char** argv) {
   QPainter painter(&image);
   painter.setFont(font);
   painter.setPen(Qt::black);
-  painter.drawText(image.rect(),
-                   Qt::AlignRight | (argc == 5 ? Qt::AlignVCenter : Qt::AlignTop) |
-                       Qt::TextSingleLine,
-                   QString::fromUtf8(argv[2]));
+  painter.drawText(
+      image.rect(),
+      Qt::AlignRight | (argc == 5 ? Qt::AlignVCenter : Qt::AlignTop) | Qt::TextSingleLine,
+      QString::fromUtf8(argv[2]));
   painter.end();
   return image.save(QString::fromUtf8(argv[3]), "PPM") ? 0 : 1;
 }

@@ -49,8 +49,10 @@ class Paste(unittest.TestCase):
             calc.WaitDisplay("7")
 
     def test_paste_of_no_number_shows_the_error_and_keeps_the_display(self):
-        with harness.Running(BACKUP_ON) as (session, calc):
+        with harness.Session() as session:
+            # The reference box first: the calculator would stand in front of it.
             expected = session.ReferenceErrorBox(APP_TITLE, "'abc' は浮動小数点数ではありません.")
+            calc = harness.Calculator(session, BACKUP_ON).Start()
             session.ParkPointer()
             session.Type("12")
             session.SetClipboard("abc")
