@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the formatting, builds everything and runs every test: the
-# unit and form tests,
-# the end-to-end tests under Xvfb, then the core and settings tests again under
-# AddressSanitizer and UndefinedBehaviorSanitizer, and short fuzz runs.
+# unit and form tests, the end-to-end tests under Xvfb, then the core and settings tests again
+# under AddressSanitizer and UndefinedBehaviorSanitizer, and short fuzz runs.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
