@@ -235,24 +235,24 @@ void TForm1::InvertKey(platform::Label& label) { platform::Form::InvertKey(label
 void TForm1::Label10Click(platform::Label& sender) {
   for (const DigitKey& digit : kDigitKeys) {
     if (&sender == this->*digit.field) {
-      calc_.Label10Click(digit.key);
+      calc_.Digit(digit.key);
       return;
     }
   }
 }
 
-void TForm1::Label13Click(platform::Label&) { calc_.Label13Click(); }
-void TForm1::Label18Click(platform::Label&) { calc_.Label18Click(); }
-void TForm1::Label23Click(platform::Label&) { calc_.Label23Click(); }
-void TForm1::Label28Click(platform::Label&) { calc_.Label28Click(); }
-void TForm1::Label27Click(platform::Label&) { calc_.Label27Click(); }
-void TForm1::Label7Click(platform::Label&) { calc_.Label7Click(); }
-void TForm1::Label8Click(platform::Label&) { calc_.Label8Click(); }
-void TForm1::Label6Click(platform::Label&) { calc_.Label6Click(); }
-void TForm1::Label9Click(platform::Label&) { calc_.Label9Click(); }
-void TForm1::Label14Click(platform::Label&) { calc_.Label14Click(); }
-void TForm1::Label19Click(platform::Label&) { calc_.Label19Click(); }
-void TForm1::Label24Click(platform::Label&) { calc_.Label24Click(); }
+void TForm1::Label13Click(platform::Label&) { calc_.Divide(); }
+void TForm1::Label18Click(platform::Label&) { calc_.Multiply(); }
+void TForm1::Label23Click(platform::Label&) { calc_.Minus(); }
+void TForm1::Label28Click(platform::Label&) { calc_.Plus(); }
+void TForm1::Label27Click(platform::Label&) { calc_.Equals(); }
+void TForm1::Label7Click(platform::Label&) { calc_.Clear(); }
+void TForm1::Label8Click(platform::Label&) { calc_.AllClear(); }
+void TForm1::Label6Click(platform::Label&) { calc_.Back(); }
+void TForm1::Label9Click(platform::Label&) { calc_.MemoryClear(); }
+void TForm1::Label14Click(platform::Label&) { calc_.MemoryRead(); }
+void TForm1::Label19Click(platform::Label&) { calc_.MemorySet(); }
+void TForm1::Label24Click(platform::Label&) { calc_.MemoryPlus(); }
 
 void TForm1::Label4Click(platform::Label&) { close(); }
 void TForm1::Label5Click(platform::Label&) { ShowInfo(QString::fromUtf8(kHelpText)); }

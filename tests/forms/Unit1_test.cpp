@@ -45,9 +45,9 @@ TEST_P(KeyWiringTest, ClickDoesWhatTheCoreKeyDoes) {
   reference.Reset();
   // 7 + 2, then the key: each key changes something from here.
   const std::vector<std::pair<platform::Label*, std::function<void(core::Calculator&)>>> prefix = {
-      {form1->Label20, [](core::Calculator& c) { c.Label10Click('7'); }},
-      {form1->Label28, [](core::Calculator& c) { c.Label28Click(); }},
-      {form1->Label11, [](core::Calculator& c) { c.Label10Click('2'); }}};
+      {form1->Label20, [](core::Calculator& c) { c.Digit('7'); }},
+      {form1->Label28, [](core::Calculator& c) { c.Plus(); }},
+      {form1->Label11, [](core::Calculator& c) { c.Digit('2'); }}};
   for (const auto& [key, action] : prefix) {
     Click(key);
     action(reference);
@@ -74,29 +74,29 @@ TEST_P(KeyWiringTest, ClickDoesWhatTheCoreKeyDoes) {
 
 using C = core::Calculator;
 INSTANTIATE_TEST_SUITE_P(Keys, KeyWiringTest,
-                         ::testing::Values(KeyCase{"Label10", [](C& c) { c.Label10Click('1'); }},
-                                           KeyCase{"Label11", [](C& c) { c.Label10Click('2'); }},
-                                           KeyCase{"Label12", [](C& c) { c.Label10Click('3'); }},
-                                           KeyCase{"Label15", [](C& c) { c.Label10Click('4'); }},
-                                           KeyCase{"Label16", [](C& c) { c.Label10Click('5'); }},
-                                           KeyCase{"Label17", [](C& c) { c.Label10Click('6'); }},
-                                           KeyCase{"Label20", [](C& c) { c.Label10Click('7'); }},
-                                           KeyCase{"Label21", [](C& c) { c.Label10Click('8'); }},
-                                           KeyCase{"Label22", [](C& c) { c.Label10Click('9'); }},
-                                           KeyCase{"Label25", [](C& c) { c.Label10Click('0'); }},
-                                           KeyCase{"Label26", [](C& c) { c.Label10Click('.'); }},
-                                           KeyCase{"Label13", [](C& c) { c.Label13Click(); }},
-                                           KeyCase{"Label18", [](C& c) { c.Label18Click(); }},
-                                           KeyCase{"Label23", [](C& c) { c.Label23Click(); }},
-                                           KeyCase{"Label28", [](C& c) { c.Label28Click(); }},
-                                           KeyCase{"Label27", [](C& c) { c.Label27Click(); }},
-                                           KeyCase{"Label7", [](C& c) { c.Label7Click(); }},
-                                           KeyCase{"Label8", [](C& c) { c.Label8Click(); }},
-                                           KeyCase{"Label6", [](C& c) { c.Label6Click(); }},
-                                           KeyCase{"Label9", [](C& c) { c.Label9Click(); }},
-                                           KeyCase{"Label14", [](C& c) { c.Label14Click(); }},
-                                           KeyCase{"Label19", [](C& c) { c.Label19Click(); }},
-                                           KeyCase{"Label24", [](C& c) { c.Label24Click(); }}),
+                         ::testing::Values(KeyCase{"Label10", [](C& c) { c.Digit('1'); }},
+                                           KeyCase{"Label11", [](C& c) { c.Digit('2'); }},
+                                           KeyCase{"Label12", [](C& c) { c.Digit('3'); }},
+                                           KeyCase{"Label15", [](C& c) { c.Digit('4'); }},
+                                           KeyCase{"Label16", [](C& c) { c.Digit('5'); }},
+                                           KeyCase{"Label17", [](C& c) { c.Digit('6'); }},
+                                           KeyCase{"Label20", [](C& c) { c.Digit('7'); }},
+                                           KeyCase{"Label21", [](C& c) { c.Digit('8'); }},
+                                           KeyCase{"Label22", [](C& c) { c.Digit('9'); }},
+                                           KeyCase{"Label25", [](C& c) { c.Digit('0'); }},
+                                           KeyCase{"Label26", [](C& c) { c.Digit('.'); }},
+                                           KeyCase{"Label13", [](C& c) { c.Divide(); }},
+                                           KeyCase{"Label18", [](C& c) { c.Multiply(); }},
+                                           KeyCase{"Label23", [](C& c) { c.Minus(); }},
+                                           KeyCase{"Label28", [](C& c) { c.Plus(); }},
+                                           KeyCase{"Label27", [](C& c) { c.Equals(); }},
+                                           KeyCase{"Label7", [](C& c) { c.Clear(); }},
+                                           KeyCase{"Label8", [](C& c) { c.AllClear(); }},
+                                           KeyCase{"Label6", [](C& c) { c.Back(); }},
+                                           KeyCase{"Label9", [](C& c) { c.MemoryClear(); }},
+                                           KeyCase{"Label14", [](C& c) { c.MemoryRead(); }},
+                                           KeyCase{"Label19", [](C& c) { c.MemorySet(); }},
+                                           KeyCase{"Label24", [](C& c) { c.MemoryPlus(); }}),
                          [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(FormsTest, HotAreasLieInCreationOrderWithTheirHints) {
