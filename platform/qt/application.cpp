@@ -1,21 +1,26 @@
-#include "platform/application.h"
+// The Qt backend's Application: the QApplication, the error box (QMessageBox), modal showing,
+// the end signals and session logout, the clipboard and the locale, and the choices of window
+// system and fonts made at start.
 
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <QClipboard>
 #include <QFont>
+#include <QGuiApplication>
+#include <QLocale>
 #include <QMessageBox>
+#include <QScreen>
 #include <QSessionManager>
 #include <QSocketNotifier>
 #include <QWindow>
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
-#include "platform/form.h"
+#include "platform/qt/backend.h"
+#include "platform/qt/convert.h"
+#include "platform/qt/window_system.h"
 
 namespace platform {
 namespace {
@@ -32,160 +37,181 @@ void OnSignal(int) {
   errno = saved;
 }
 
-std::function<void()>& ExitSave() {
-  static std::function<void()> save;
-  return save;
-}
-
-void RunExitSave() {
-  std::function<void()> save = std::move(ExitSave());
-  ExitSave() = nullptr;
-  if (!save) return;
-  try {
-    save();
-  } catch (const std::exception& failure) {
-    std::fprintf(stderr, "mirukaru: %s\n", failure.what());
-  } catch (...) {
-  }
-}
-
 }  // namespace
 
-Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
-  theApplication = this;
-  setQuitOnLastWindowClosed(false);
-  InstallFontSubstitutes();
+QtApplication::QtApplication(Application& owner, int& argc, char** argv)
+    : QApplication(argc, argv), owner_(owner) {}
+
+bool QtApplication::event(QEvent* event) {
+  if (event->type() == QEvent::LocaleChange && owner_.OnSettingsChanged) {
+    owner_.Guard([this] { owner_.OnSettingsChanged(); });
+  }
+  return QApplication::event(event);
+}
+
+Application::Impl::Choice::Choice(int argc, char** argv) { qt::ChooseWindowSystem(argc, argv); }
+
+Application::Impl::Impl(Application& app, int& argc, char** argv)
+    : owner(app), choice(argc, argv), qt(app, argc, argv) {
+  qt.setQuitOnLastWindowClosed(false);
+  qt::InstallFontSubstitutes();
   InstallEndSignals();
   // Logging off: agree, then the usual shutdown writes the settings.
-  connect(
-      this, &QGuiApplication::commitDataRequest, this,
+  QObject::connect(
+      &qt, &QGuiApplication::commitDataRequest, &qt,
       [this](QSessionManager&) {
         QMetaObject::invokeMethod(
-            this, [this] { RequestEnd(); }, Qt::QueuedConnection);
+            &qt, [this] { owner.RequestEnd(); }, Qt::QueuedConnection);
       },
       Qt::DirectConnection);
-  connect(this, &QCoreApplication::aboutToQuit, this, [this] { CloseModals(); });
+  QObject::connect(&qt, &QCoreApplication::aboutToQuit, &qt, [this] { CloseModals(); });
+  fonts.ApplicationReady();
+}
+
+Application::Impl::~Impl() {
+  if (endNotifier != nullptr) {
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) ::signal(sig, SIG_DFL);
+  }
+  fonts.Finish();
+}
+
+Application::Application(int& argc, char** argv) {
+  theApplication = this;
+  impl_ = std::make_unique<Impl>(*this, argc, argv);
 }
 
 Application::~Application() {
-  if (endNotifier_ != nullptr) {
-    for (int sig : {SIGTERM, SIGINT, SIGHUP}) ::signal(sig, SIG_DFL);
-  }
+  impl_.reset();
   theApplication = nullptr;
 }
 
 Application& Application::Instance() { return *theApplication; }
 
-void Application::SetIcon(const QImage& icon) { setWindowIcon(QIcon(QPixmap::fromImage(icon))); }
+void Application::SetIcon(const Picture& icon) {
+  QApplication::setWindowIcon(QIcon(QPixmap::fromImage(qt::ImageView(icon))));
+}
 
-void Application::ShowError(const QString& message) {
-  const QString text = ErrorBoxText(message);
-  const QString title = title_.left(255);
+void Application::ShowError(const std::string& message) {
+  const QString text = qt::ToQString(ErrorBoxText(message));
+  const QString title = qt::ToQString(title_).left(255);
   if (errorSink_) {
-    errorSink_(title, text);
+    errorSink_(qt::ToUtf8(title), qt::ToUtf8(text));
     return;
   }
   QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok);
   box.setTextFormat(Qt::PlainText);  // a message is data, never markup
-  box.setWindowIcon(windowIcon());
+  box.setWindowIcon(QApplication::windowIcon());
   // Without a parent the box belongs to the program's hidden group leader window, as the
   // program's other windows do, and adds no task-bar entry of its own.
   BeginModal(nullptr);
-  openBoxes_.push_back(&box);
+  impl_->openBoxes.push_back(&box);
   box.exec();
-  openBoxes_.pop_back();
+  impl_->openBoxes.pop_back();
   EndModal();
 }
 
 int Application::Run() {
-  if (endRequested_) return 0;
-  running_ = true;
-  const int code = exec();
-  running_ = false;
+  if (impl_->endRequested) return 0;
+  impl_->running = true;
+  const int code = QApplication::exec();
+  impl_->running = false;
+  impl_->fonts.Finish();
   return code;
 }
 
-void Application::CloseModals() {
-  for (auto& box : openBoxes_) {
+void Application::Impl::CloseModals() {
+  for (auto& box : openBoxes) {
     if (box) box->done(QMessageBox::Ok);
   }
-  for (auto it = forms_.rbegin(); it != forms_.rend(); ++it) {
-    if (*it != mainForm_ && (*it)->InModalLoop()) (*it)->close();
+  for (auto it = forms.rbegin(); it != forms.rend(); ++it) {
+    if (*it != owner.MainForm() && (*it)->InModalLoop()) (*it)->Close();
   }
 }
 
 void Application::RequestEnd() {
   // An end asked for before the message loop runs (in an error box while the main form is
   // created) ends the program as soon as it would start.
-  if (!running_) endRequested_ = true;
-  CloseModals();
+  if (!impl_->running) impl_->endRequested = true;
+  impl_->CloseModals();
   if (mainForm_ != nullptr) {
-    mainForm_->close();
+    mainForm_->Close();
   } else {
-    quit();
+    QApplication::quit();
   }
 }
 
-void Application::MainFormClosed() {
+void Application::Impl::MainFormClosed() {
   CloseModals();
-  quit();
+  QApplication::quit();
 }
 
-void Application::RepaintUnder(const QRegion& global, const Form* except) {
-  for (Form* form : forms_) {
-    if (form != except && form->isVisible()) form->RepaintNow(global.translated(-form->pos()));
+void Application::Impl::RepaintUnder(const QRegion& global, const Form* except) {
+  for (Form* form : forms) {
+    Form::Impl& widget = form->Backend();
+    if (form != except && widget.isVisible()) widget.RepaintNow(global.translated(-widget.pos()));
   }
 }
 
 void Application::HideAllForms() {
-  for (Form* form : forms_) form->hide();
+  for (Form* form : impl_->forms) form->Hide();
 }
 
 void Application::BeginModal(Form* modal) {
-  ModalFrame frame;
-  frame.previousActive = activeWindow();
-  for (Form* form : forms_) {
-    if (form == modal || !form->isEnabled()) continue;
-    form->setEnabled(false);
-    form->SetTopmost(false);
-    frame.disabled.emplace_back(form);
+  Impl::ModalFrame frame;
+  frame.previousActive = QApplication::activeWindow();
+  for (Form* form : impl_->forms) {
+    Form::Impl& widget = form->Backend();
+    if (form == modal || !widget.isEnabled()) continue;
+    widget.setEnabled(false);
+    widget.SetTopmost(false);
+    frame.disabled.emplace_back(&widget);
   }
-  modalStack_.push_back(std::move(frame));
+  impl_->modalStack.push_back(std::move(frame));
 }
 
 void Application::EndModal() {
-  if (modalStack_.empty()) return;
-  ModalFrame frame = std::move(modalStack_.back());
-  modalStack_.pop_back();
-  for (auto& form : frame.disabled) {
-    if (!form) continue;
-    form->setEnabled(true);
-    form->SetTopmost(true);
+  if (impl_->modalStack.empty()) return;
+  Impl::ModalFrame frame = std::move(impl_->modalStack.back());
+  impl_->modalStack.pop_back();
+  for (auto& widget : frame.disabled) {
+    if (!widget) continue;
+    widget->setEnabled(true);
+    static_cast<Form::Impl*>(widget.data())->SetTopmost(true);
   }
   if (frame.previousActive && frame.previousActive->isVisible()) {
     frame.previousActive->activateWindow();
   }
 }
 
-void Application::SetExitSave(std::function<void()> save) {
-  static const bool registered = [] { return std::atexit(RunExitSave) == 0; }();
-  (void)registered;
-  ExitSave() = std::move(save);
+bool Application::InModal() const { return !impl_->modalStack.empty(); }
+
+Rect Application::PrimaryScreen() const {
+  return qt::FromQRect(QGuiApplication::primaryScreen()->geometry());
 }
 
-void Application::ClearExitSave() { ExitSave() = nullptr; }
-
-void Application::AddForm(Form* form) { forms_.push_back(form); }
-
-void Application::RemoveForm(Form* form) {
-  forms_.erase(std::remove(forms_.begin(), forms_.end(), form), forms_.end());
-  if (mainForm_ == form) mainForm_ = nullptr;
+std::string Application::DecimalSeparator() const {
+  return QLocale::system().decimalPoint().toStdString();
 }
 
-void Application::InstallEndSignals() {
+std::string Application::ClipboardText() const {
+  return qt::ToUtf8(QGuiApplication::clipboard()->text());
+}
+
+void Application::SetClipboardText(const std::string& text) {
+  QGuiApplication::clipboard()->setText(qt::ToQString(text));
+}
+
+void Application::Impl::AddForm(Form* form) { forms.push_back(form); }
+
+void Application::Impl::RemoveForm(Form* form) {
+  forms.erase(std::remove(forms.begin(), forms.end(), form), forms.end());
+  if (owner.MainForm() == form) owner.SetMainForm(nullptr);
+}
+
+void Application::Impl::InstallEndSignals() {
   if (endPipe[0] < 0 && ::pipe2(endPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
-  endNotifier_ = new QSocketNotifier(endPipe[0], QSocketNotifier::Read, this);
-  connect(endNotifier_, &QSocketNotifier::activated, this, [this] { OnEndSignal(); });
+  endNotifier = new QSocketNotifier(endPipe[0], QSocketNotifier::Read, &qt);
+  QObject::connect(endNotifier, &QSocketNotifier::activated, &qt, [this] { OnEndSignal(); });
   struct sigaction action {};
   action.sa_handler = OnSignal;
   sigemptyset(&action.sa_mask);
@@ -193,17 +219,14 @@ void Application::InstallEndSignals() {
   for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &action, nullptr);
 }
 
-void Application::OnEndSignal() {
+void Application::Impl::OnEndSignal() {
   char bytes[64];
   while (::read(endPipe[0], bytes, sizeof bytes) > 0) {
   }
-  RequestEnd();
+  owner.RequestEnd();
 }
 
-QString ErrorBoxText(const QString& message) {
-  if (message.isEmpty() || message.back().unicode() <= 0x2E) return message;
-  return message + QLatin1Char('.');
-}
+namespace qt {
 
 bool PreferXcb(const QByteArray& waylandDisplay, const QByteArray& display,
                const QByteArray& qpaPlatform, bool platformArgument) {
@@ -235,4 +258,5 @@ void InstallFontSubstitutes() {
   QFont::insertSubstitution(QStringLiteral("ＭＳ Ｐ明朝"), QStringLiteral("IPAPMincho"));
 }
 
+}  // namespace qt
 }  // namespace platform

@@ -1,11 +1,11 @@
-#include "platform/hints.h"
+#include "platform/qt/hints.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QToolTip>
 #include <QWidget>
 
-namespace platform {
+namespace platform::qt {
 
 HintController::HintController(QWidget& owner) : owner_(owner) {
   showTimer_.setSingleShot(true);
@@ -57,4 +57,4 @@ void HintController::HideNow() {
   }
 }
 
-}  // namespace platform
+}  // namespace platform::qt

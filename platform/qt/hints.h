@@ -1,12 +1,17 @@
 #pragma once
 
+// The Qt backend's tool-tip hints: HintController, with the timings of the hint rules in
+// platform/hints.h.
+//
+// Who calls it: the Qt form (platform/qt/form.cpp) and the tests of the hints.
+
 #include <QPoint>
 #include <QString>
 #include <QTimer>
 
 class QWidget;
 
-namespace platform {
+namespace platform::qt {
 
 // Tool-tip hints with fixed timings: shown below the pointer after it rests 500 ms in an area
 // (50 ms when it moves on from an area whose hint was showing), hidden after 2500 ms and then
@@ -42,4 +47,4 @@ class HintController {
   QString hint_;
 };
 
-}  // namespace platform
+}  // namespace platform::qt

@@ -1,138 +1,140 @@
-#include "platform/label.h"
+// The Qt backend's text: fonts from their descriptions, measuring (MeasureText, TailToFill),
+// drawing a label, the conversions of pictures, and the OK button's tick.
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QPixmap>
+#include <algorithm>
+#include <deque>
 
-#include "platform/form.h"
+#include "platform/label.h"
+#include "platform/qt/backend.h"
+#include "platform/qt/convert.h"
 
 namespace platform {
 namespace {
 
 constexpr int kTextFlags = Qt::TextShowMnemonic | Qt::TextExpandTabs;
 
+int AlignmentOf(const Label& label) {
+  int flags = 0;
+  switch (label.HAlign()) {
+    case HorizontalAlign::Left:
+      flags |= Qt::AlignLeft;
+      break;
+    case HorizontalAlign::Center:
+      flags |= Qt::AlignHCenter;
+      break;
+    case HorizontalAlign::Right:
+      flags |= Qt::AlignRight;
+      break;
+  }
+  switch (label.VAlign()) {
+    case VerticalAlign::Top:
+      flags |= Qt::AlignTop;
+      break;
+    case VerticalAlign::Center:
+      flags |= Qt::AlignVCenter;
+      break;
+    case VerticalAlign::Bottom:
+      flags |= Qt::AlignBottom;
+      break;
+  }
+  return flags;
+}
+
 }  // namespace
 
-Label::Label(Form& form, QString name) : form_(form), name_(std::move(name)) {}
+namespace qt {
 
-void Label::SetBounds(int left, int top, int width, int height) {
-  fitPending_ = false;
-  const QRect fresh(left, top, width, height);
-  if (fresh == rect_) return;
-  const QRect old = rect_;
-  rect_ = fresh;
-  Repaint(old);
-  Repaint(rect_);
+const QFont& QtFont(const FontSpec& spec) {
+  // A handful of fonts per program: a list searched in order is enough. Kept to the end of
+  // the process (a font outliving the application object is harmless, one destroyed after it
+  // need not be), and in a deque, so that a font once given out never moves.
+  static auto& made = *new std::deque<std::pair<FontSpec, QFont>>;
+  for (const auto& [known, font] : made) {
+    if (known == spec) return font;
+  }
+  // The substitute is asked for by name: a family the font database lacks would first have
+  // its fallback fonts looked up, which costs more than all the rest of the first frame.
+  QFont font(QFont::substitute(ToQString(spec.family)));
+  font.setPixelSize(spec.pixelSize);
+  font.setBold(spec.bold);
+  font.setItalic(spec.italic);
+  font.setStyleStrategy(QFont::NoFontMerging);
+  made.emplace_back(spec, font);
+  return made.back().second;
 }
 
-void Label::SetText(QString text) {
-  if (text == text_) return;
-  text_ = std::move(text);
-  Refit();
-  Repaint(rect_);
+QImage ImageView(const Picture& picture) {
+  if (picture.IsNull()) return {};
+  return QImage(reinterpret_cast<const uchar*>(picture.pixels.data()), picture.width,
+                picture.height, static_cast<qsizetype>(picture.width) * 4,
+                picture.opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32);
 }
 
-void Label::SetFont(const QFont& font) {
-  font_ = font;
-  Refit();
-  Repaint(rect_);
+Picture FromImage(const QImage& image) {
+  Picture picture;
+  if (image.isNull()) return picture;
+  const QImage argb = image.hasAlphaChannel() ? image.convertToFormat(QImage::Format_ARGB32)
+                                              : image.convertToFormat(QImage::Format_RGB32);
+  picture.width = argb.width();
+  picture.height = argb.height();
+  picture.opaque = !image.hasAlphaChannel();
+  picture.pixels.reserve(static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height));
+  for (int y = 0; y < argb.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+    picture.pixels.insert(picture.pixels.end(), line, line + argb.width());
+  }
+  return picture;
 }
 
-void Label::SetColor(QColor color) {
-  color_ = color;
-  Repaint(rect_);
+QIcon TickIcon(qreal ratio) {
+  QPixmap pixmap(QSize(16, 16) * ratio);
+  pixmap.setDevicePixelRatio(ratio);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(QColor(0x00, 0x99, 0x00), 2.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  const QPointF tick[] = {{2.5, 8.5}, {6.0, 12.0}, {13.5, 3.5}};
+  painter.drawPolyline(tick, 3);
+  return QIcon(pixmap);
 }
 
-void Label::SetBackground(QColor color) {
-  background_ = color;
-  Repaint(rect_);
-}
+}  // namespace qt
 
-void Label::SetAlignment(Qt::Alignment alignment) {
-  alignment_ = alignment;
-  Repaint(rect_);
-}
-
-void Label::SetAutoSize(bool on) {
-  autoSize_ = on;
-  Refit();
-}
-
-void Label::SetVisible(bool visible) {
-  if (visible == visible_) return;
-  visible_ = visible;
-  // A label still waiting for its size has never been drawn: hiding it repaints nothing.
-  if (visible_ || !fitPending_) Repaint(Bounds());
-}
-
-QSize Label::TextSize() const {
-  const QFontMetrics metrics(font_);
-  const QString measured = text_.isEmpty() ? QStringLiteral(" ") : text_;
+Size MeasureText(const FontSpec& font, std::string_view text) {
+  const QFontMetrics metrics(qt::QtFont(font));
+  const QString measured = text.empty() ? QStringLiteral(" ") : qt::ToQString(text);
   const QSize size = metrics.size(kTextFlags, measured);
   return {size.width(), std::max(size.height(), metrics.height())};
 }
 
-void Label::Refit() {
-  if (!autoSize_) return;
-  if (visible_ && form_.isVisible()) {
-    fitPending_ = false;
-    const QSize size = TextSize();
-    SetBounds(rect_.x(), rect_.y(), size.width(), size.height());
-  } else {
-    fitPending_ = true;
-  }
+void DrawLabel(QPainter& painter, const Label& label) {
+  const QRect rect = qt::ToQRect(label.Bounds());
+  if (label.Background()) painter.fillRect(rect, qt::ToQColor(*label.Background()));
+  if (label.Text().empty()) return;
+  painter.setFont(qt::QtFont(label.Font()));
+  painter.setPen(qt::ToQColor(label.TextColor()));
+  painter.drawText(rect, AlignmentOf(label) | kTextFlags, qt::ToQString(label.Text()));
 }
 
-const QRect& Label::Bounds() const {
-  if (fitPending_) {
-    fitPending_ = false;
-    rect_.setSize(TextSize());
-  }
-  return rect_;
-}
-
-void Label::Draw(QPainter& painter) const {
-  const QRect& rect = Bounds();
-  if (background_.isValid()) painter.fillRect(rect, background_);
-  if (text_.isEmpty()) return;
-  painter.setFont(font_);
-  painter.setPen(color_);
-  painter.drawText(rect, static_cast<int>(alignment_) | kTextFlags, text_);
-}
-
-void Label::Repaint(const QRect& area) const {
-  if (!area.isEmpty()) form_.Invalidate(area);
-}
-
-QFont PixelFont(const char* family, int pixelSize, bool bold, bool italic) {
-  // The substitute is asked for by name: a family the font database lacks would first have
-  // its fallback fonts looked up, which costs more than all the rest of the first frame.
-  QFont font(QFont::substitute(QString::fromUtf8(family)));
-  font.setPixelSize(pixelSize);
-  font.setBold(bold);
-  font.setItalic(italic);
-  font.setStyleStrategy(QFont::NoFontMerging);
-  return font;
-}
-
-QString TailToFill(std::string_view utf8, const QFont& font, int width) {
+std::string TailToFill(std::string_view utf8, const FontSpec& spec, int width) {
   size_t take = 256;
   // A short text is drawn whole; only a long one is measured (which needs the font loaded).
-  if (take >= utf8.size())
-    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-  const QFontMetrics metrics(font);
+  if (take >= utf8.size()) return std::string(utf8);
+  const QFontMetrics metrics(qt::QtFont(spec));
   // Room for the widest characters beyond the edge, so that the cut never shows.
   const int wanted = width + 4 * metrics.maxWidth();
   for (;;) {
-    if (take >= utf8.size())
-      return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    if (take >= utf8.size()) return std::string(utf8);
     size_t start = utf8.size() - take;
     // Start on the first byte of a character.
     while (start < utf8.size() && (static_cast<unsigned char>(utf8[start]) & 0xC0) == 0x80) {
       ++start;
     }
-    QString tail =
-        QString::fromUtf8(utf8.data() + start, static_cast<qsizetype>(utf8.size() - start));
-    if (metrics.horizontalAdvance(tail) >= wanted) return tail;
+    const std::string_view tail = utf8.substr(start);
+    if (metrics.horizontalAdvance(qt::ToQString(tail)) >= wanted) return std::string(tail);
     take *= 4;
   }
 }

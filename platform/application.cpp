@@ -1,0 +1,47 @@
+// The parts of Application that every backend shares: the exit-time save and the error box's
+// text rule. The rest is the backend's (platform/qt/application.cpp).
+
+#include "platform/application.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace platform {
+namespace {
+
+std::function<void()>& ExitSave() {
+  static std::function<void()> save;
+  return save;
+}
+
+void RunExitSave() {
+  std::function<void()> save = std::move(ExitSave());
+  ExitSave() = nullptr;
+  if (!save) return;
+  try {
+    save();
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "mirukaru: %s\n", failure.what());
+  } catch (...) {
+  }
+}
+
+}  // namespace
+
+void Application::SetExitSave(std::function<void()> save) {
+  static const bool registered = [] { return std::atexit(RunExitSave) == 0; }();
+  (void)registered;
+  ExitSave() = std::move(save);
+}
+
+void Application::ClearExitSave() { ExitSave() = nullptr; }
+
+std::string ErrorBoxText(std::string_view message) {
+  // A last byte of 0x80 or more ends a non-ASCII character, whose code is above 0x2E.
+  if (message.empty() || static_cast<unsigned char>(message.back()) <= 0x2E) {
+    return std::string(message);
+  }
+  return std::string(message) + '.';
+}
+
+}  // namespace platform

@@ -1,0 +1,90 @@
+// Label, the same for every backend: geometry, text, font, colours and the auto-size rule; it
+// asks its form to repaint what changes. The backend measures (MeasureText) and draws.
+
+#include "platform/label.h"
+
+#include "platform/form.h"
+
+namespace platform {
+
+Label::Label(Form& form, std::string name) : form_(form), name_(std::move(name)) {}
+
+void Label::SetBounds(int left, int top, int width, int height) {
+  fitPending_ = false;
+  const Rect fresh{left, top, width, height};
+  if (fresh == rect_) return;
+  const Rect old = rect_;
+  rect_ = fresh;
+  Repaint(old);
+  Repaint(rect_);
+}
+
+void Label::SetText(std::string text) {
+  if (text == text_) return;
+  text_ = std::move(text);
+  Refit();
+  Repaint(rect_);
+}
+
+void Label::SetFont(FontSpec font) {
+  font_ = std::move(font);
+  Refit();
+  Repaint(rect_);
+}
+
+void Label::SetTextColor(Color color) {
+  color_ = color;
+  Repaint(rect_);
+}
+
+void Label::SetBackground(std::optional<Color> color) {
+  background_ = color;
+  Repaint(rect_);
+}
+
+void Label::SetAlignment(HorizontalAlign horizontal, VerticalAlign vertical) {
+  horizontal_ = horizontal;
+  vertical_ = vertical;
+  Repaint(rect_);
+}
+
+void Label::SetAutoSize(bool on) {
+  autoSize_ = on;
+  Refit();
+}
+
+void Label::SetVisible(bool visible) {
+  if (visible == visible_) return;
+  visible_ = visible;
+  // A label still waiting for its size has never been drawn: hiding it repaints nothing.
+  if (visible_ || !fitPending_) Repaint(Measured());
+}
+
+Size Label::TextSize() const { return MeasureText(font_, text_); }
+
+void Label::Refit() {
+  if (!autoSize_) return;
+  if (visible_ && form_.IsVisible()) {
+    fitPending_ = false;
+    const Size size = TextSize();
+    SetBounds(rect_.left, rect_.top, size.width, size.height);
+  } else {
+    fitPending_ = true;
+  }
+}
+
+const Rect& Label::Measured() const {
+  if (fitPending_) {
+    fitPending_ = false;
+    const Size size = TextSize();
+    rect_.width = size.width;
+    rect_.height = size.height;
+  }
+  return rect_;
+}
+
+void Label::Repaint(const Rect& area) const {
+  if (!area.IsEmpty()) form_.Invalidate(area);
+}
+
+}  // namespace platform
