@@ -1,6 +1,7 @@
 // The window layer alone: regions, the error box text, the platform choice, and a plain form
 // with two keys over a stand-in face for the mouse rules, the inversion and the shapes.
 
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPainter>
 #include <QToolTip>
@@ -407,6 +408,86 @@ TEST_F(KeyFormTest, HintsShowTheLabelsOrTheWindowsTextAndLeaveAtAPress) {
   EXPECT_FALSE(test::W(form).Hints().Showing());
   EXPECT_FALSE(QToolTip::isVisible());
   EXPECT_FALSE(test::W(form).Hints().Pending());  // nothing runs until the pointer moves on
+}
+
+// ---- keys, the clipboard and the decimal separator
+
+struct KeyCase {
+  const char* name;
+  int qtKey;
+  Qt::KeyboardModifiers qtModifiers;
+  const char* text;
+  bool autoRepeat;
+  platform::Key key;
+  unsigned modifiers;
+};
+
+class KeyEventTest : public KeyFormTest, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(KeyEventTest, ArrivesAsTheKeyItIs) {
+  std::vector<platform::KeyEvent> downs;
+  std::vector<platform::KeyEvent> ups;
+  form.OnKeyDown = [&](const platform::KeyEvent& key) { downs.push_back(key); };
+  form.OnKeyUp = [&](const platform::KeyEvent& key) { ups.push_back(key); };
+  const KeyCase& c = GetParam();
+  for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+    QKeyEvent event(type, c.qtKey, c.qtModifiers, QString::fromUtf8(c.text), c.autoRepeat);
+    QApplication::sendEvent(&test::W(form), &event);
+  }
+  ASSERT_EQ(downs.size(), 1u);
+  ASSERT_EQ(ups.size(), 1u);
+  for (const platform::KeyEvent& seen : {downs[0], ups[0]}) {
+    EXPECT_EQ(seen.key, c.key);
+    EXPECT_EQ(seen.text, c.text);
+    EXPECT_EQ(seen.modifiers, c.modifiers);
+    EXPECT_EQ(seen.autoRepeat, c.autoRepeat);
+  }
+}
+
+constexpr auto kPad = Qt::KeypadModifier;
+constexpr auto kNone = Qt::NoModifier;
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, KeyEventTest,
+    ::testing::Values(
+        KeyCase{"Digit", Qt::Key_7, kNone, "7", false, platform::Key::Digit7, 0},
+        KeyCase{"PadDigit", Qt::Key_0, kPad, "0", false, platform::Key::Pad0, 0},
+        KeyCase{"Point", Qt::Key_Period, kNone, ".", false, platform::Key::Point, 0},
+        KeyCase{"PadDecimalComma", Qt::Key_Comma, kPad, ",", false, platform::Key::PadDecimal, 0},
+        KeyCase{"ShiftedPlus", Qt::Key_Plus, Qt::ShiftModifier, "+", false, platform::Key::Plus,
+                platform::kShift},
+        KeyCase{"PadDivide", Qt::Key_Slash, kPad, "/", false, platform::Key::PadDivide, 0},
+        KeyCase{"PadEnter", Qt::Key_Enter, kPad, "\r", false, platform::Key::PadEnter, 0},
+        KeyCase{"Return", Qt::Key_Return, kNone, "\r", false, platform::Key::Enter, 0},
+        KeyCase{"HeldBackSpace", Qt::Key_Backspace, kNone, "\b", true, platform::Key::BackSpace, 0},
+        KeyCase{"CtrlInsert", Qt::Key_Insert, Qt::ControlModifier, "", false, platform::Key::Insert,
+                platform::kCtrl},
+        KeyCase{"AltLetter", Qt::Key_Q, Qt::AltModifier, "q", false, platform::Key::Other,
+                platform::kAlt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(KeyFormTest, MenuKeyAndAltF4StayTheFormsOwn) {
+  int keys = 0;
+  int menus = 0;
+  form.OnKeyDown = [&](const platform::KeyEvent&) { ++keys; };
+  form.OnMenuKey = [&] { ++menus; };
+  QKeyEvent menu(QEvent::KeyPress, Qt::Key_Menu, Qt::NoModifier);
+  QApplication::sendEvent(&test::W(form), &menu);
+  EXPECT_EQ(menus, 1);
+  QKeyEvent close(QEvent::KeyPress, Qt::Key_F4, Qt::AltModifier);
+  QApplication::sendEvent(&test::W(form), &close);
+  EXPECT_FALSE(form.IsVisible());
+  EXPECT_EQ(keys, 0);
+}
+
+TEST(Clipboard, GivesBackTheTextItWasGiven) {
+  platform::Application& app = platform::Application::Instance();
+  app.SetClipboardText("12.5 ÷ ３");
+  EXPECT_EQ(app.ClipboardText(), "12.5 ÷ ３");
+}
+
+TEST(DecimalSeparator, IsThePinnedLocalesPoint) {
+  EXPECT_EQ(platform::Application::Instance().DecimalSeparator(), ".");
 }
 
 TEST(TailToFill, GivesTheWholeShortTextAndASuffixOfALongOne) {
