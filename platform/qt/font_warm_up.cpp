@@ -1,3 +1,5 @@
+// The fonts prepared on a second thread: fontconfig, then Qt's font database.
+
 #include "platform/qt/font_warm_up.h"
 
 #include <fontconfig/fontconfig.h>

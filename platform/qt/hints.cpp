@@ -1,3 +1,5 @@
+// The Qt backend's hint controller: QToolTip shown and hidden by our own timers.
+
 #include "platform/qt/hints.h"
 
 #include <QApplication>

@@ -1,5 +1,8 @@
 #pragma once
 
+// What the tests of the Qt backend and the windows share: synthetic mouse events, bounded
+// waits, the error boxes taken instead of shown, pixel comparisons.
+
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
@@ -63,7 +66,7 @@ class Mouse {
   static inline qint64 clock_ = 100000;
 };
 
-// The widget of a form, a menu, an item or a button of the Qt backend.
+// The Qt backend's widget of a form; a label's rectangle and centre in Qt's terms.
 inline platform::Form::Impl& W(const platform::Form& form) { return form.Backend(); }
 inline QRect Rect(const platform::Label& label) { return platform::qt::ToQRect(label.Bounds()); }
 inline QPoint Centre(const platform::Label& label) { return Rect(label).center(); }
