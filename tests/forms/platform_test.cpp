@@ -291,6 +291,15 @@ TEST_F(KeyFormTest, PressInvertsEachPixelAndReleaseRestoresExactly) {
   EXPECT_EQ(test::Grab(form), before);
 }
 
+TEST_F(KeyFormTest, SurfaceHoldsWhatTheWindowShowsInvertedKeyIncluded) {
+  form.InvertLabel(*form.a);
+  const platform::Picture surface = form.Surface();
+  const QImage shown = test::Grab(form);
+  ASSERT_EQ(QSize(surface.width, surface.height), shown.size());
+  EXPECT_EQ(platform::qt::ImageView(surface), shown);
+  EXPECT_EQ(surface.At(75, 225), shown.pixel(75, 225));
+}
+
 TEST_F(KeyFormTest, AutoSizedLabelTakesItsTextsSizeShownOrHidden) {
   platform::Label& mark = form.AddLabel("mark");
   mark.SetBounds(60, 40, 1, 1);
