@@ -1,11 +1,6 @@
 #include "forms/Unit1.h"
 
-#include <QGuiApplication>
-#include <QLocale>
-#include <QPainter>
-#include <QScreen>
-
-#include "assets/assets.h"
+#include "assets/pictures.h"
 #include "core/number_text.h"
 #include "forms/Unit2.h"
 #include "platform/application.h"
@@ -15,10 +10,6 @@ namespace {
 
 constexpr int kFaceWidth = 150;
 constexpr int kFaceHeight = 235;
-
-QString Utf8(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 using Click = void (TForm1::*)(platform::Label&);
 
@@ -82,61 +73,63 @@ constexpr const char* kBackupOnText = "バックアップ を ＯＮ にしま�
 
 }  // namespace
 
-char SystemSeparator() {
-  return core::SeparatorFrom(QLocale::system().decimalPoint().toStdString());
+char SystemSeparator(const platform::Application& app) {
+  return core::SeparatorFrom(app.DecimalSeparator());
 }
 
 TForm1::TForm1(platform::Application& app)
-    : platform::Form(app, QStringLiteral("ミルカル"), Qt::Window | Qt::WindowStaysOnTopHint),
-      calc_(*this, SystemSeparator()) {
-  setFont(platform::PixelFont("ＭＳ Ｐゴシック", 8, true));
-  SetHint(QStringLiteral("右クリックでメニューが出ます"));
-  dentaku = assets::FacePicture();
+    : platform::Form(app, "ミルカル", Kind::Main), calc_(*this, SystemSeparator(app)) {
+  SetFont({"ＭＳ Ｐゴシック", 8, true, false});
+  SetHint("右クリックでメニューが出ます");
+  dentaku = assets::FacePixels();
   CreateLabels();
   CreateMenu();
-  OnContextMenu = [this](QPoint global) { PopupMenu1->PopupAt(global); };
+  OnContextMenu = [this](platform::Point global) { PopupMenu1->PopupAt(global); };
   OnMenuKey = [this] {
-    if (isActiveWindow()) PopupMenu1->PopupAt(mapToGlobal(QPoint(0, 0)));
+    if (IsActive()) PopupMenu1->PopupAt(ClientToScreen({0, 0}));
   };
+  // A change of the regional settings brings the new decimal separator.
+  App().OnSettingsChanged = [this] { calc_.SetSeparator(SystemSeparator(App())); };
   App().Guard([this] { FormCreate(); });
   platform::Application::SetExitSave([this] { SaveOnce(); });
 }
 
 TForm1::~TForm1() {
-  hide();
+  App().OnSettingsChanged = nullptr;
+  Hide();
   App().Guard([this] { FormDestroy(); });
   platform::Application::ClearExitSave();
 }
 
 void TForm1::CreateLabels() {
-  ekisyou = &AddLabel(QStringLiteral("ekisyou"));
+  ekisyou = &AddLabel("ekisyou");
   ekisyou->SetBounds(18, 43, 105, 18);
-  ekisyou->SetFont(platform::PixelFont("ＭＳ 明朝", 21, true, true));
-  ekisyou->SetAlignment(Qt::AlignRight | Qt::AlignTop);
-  ekisyou->SetHint(QStringLiteral("液晶 表示"));
-  ekisyou->SetText(QStringLiteral("0"));
+  ekisyou->SetFont({"ＭＳ 明朝", 21, true, true});
+  ekisyou->SetAlignment(platform::HorizontalAlign::Right, platform::VerticalAlign::Top);
+  ekisyou->SetHint("液晶 表示");
+  ekisyou->SetText("0");
   ekisyou->OnClick = [this](platform::Label& sender) { ekisyouClick(sender); };
 
-  mainasu = &AddLabel(QStringLiteral("mainasu"));
+  mainasu = &AddLabel("mainasu");
   mainasu->SetBounds(125, 38, 10, 12);
-  mainasu->SetFont(platform::PixelFont("ＭＳ Ｐゴシック", 16, true));
-  mainasu->SetText(QStringLiteral("-"));
+  mainasu->SetFont({"ＭＳ Ｐゴシック", 16, true, false});
+  mainasu->SetText("-");
 
-  plus = &AddLabel(QStringLiteral("plus"));
+  plus = &AddLabel("plus");
   plus->SetBounds(125, 51, 10, 12);
-  plus->SetFont(platform::PixelFont("ＭＳ Ｐゴシック", 16, true));
-  plus->SetText(QStringLiteral("+"));
+  plus->SetFont({"ＭＳ Ｐゴシック", 16, true, false});
+  plus->SetText("+");
 
-  memory = &AddLabel(QStringLiteral("memory"));
+  memory = &AddLabel("memory");
   memory->SetBounds(16, 38, 8, 11);
-  memory->SetFont(platform::PixelFont("ＭＳ Ｐゴシック", 11, false));
+  memory->SetFont({"ＭＳ Ｐゴシック", 11, false, false});
   memory->SetAutoSize(true);
-  memory->SetText(QStringLiteral("M"));
+  memory->SetText("M");
 
   for (const HotArea& area : kHotAreas) {
-    platform::Label& label = AddLabel(QString::fromLatin1(area.name));
+    platform::Label& label = AddLabel(area.name);
     label.SetBounds(area.x, area.y, area.width, area.height);
-    label.SetHint(QString::fromUtf8(area.hint));
+    label.SetHint(area.hint);
     label.OnMouseDown = [this](platform::Label& sender) { Label4MouseDown(sender); };
     label.OnMouseUp = [this](platform::Label& sender) { Label4MouseUp(sender); };
     label.OnClick = [this, click = area.click](platform::Label& sender) { (this->*click)(sender); };
@@ -145,39 +138,30 @@ void TForm1::CreateLabels() {
 }
 
 void TForm1::CreateMenu() {
-  PopupMenu1 = new platform::PopupMenu(this);
-  PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-  K2 = PopupMenu1->AddItem(QStringLiteral("K2"), QStringLiteral("たまごっち電卓"),
-                           [this] { K2Click(); });
-  K1 = PopupMenu1->AddItem(QStringLiteral("K1"), QStringLiteral("ノーマル電卓"),
-                           [this] { K1Click(); });
-  K4 = PopupMenu1->AddItem(QStringLiteral("K4"), QStringLiteral("はめ込み電卓"),
-                           [this] { K4Click(); });
-  N2 = PopupMenu1->AddSeparatorItem(QStringLiteral("N2"));
-  K5 = PopupMenu1->AddCheckItem(QStringLiteral("K5"), QStringLiteral("バックアップ"),
-                                [this] { K5Click(); });
-  K3 = PopupMenu1->AddItem(QStringLiteral("K3"), QStringLiteral("バージョン情報"),
-                           [this] { K3Click(); });
-  N1 = PopupMenu1->AddSeparatorItem(QStringLiteral("N1"));
-  Exit1 = PopupMenu1->AddItem(QStringLiteral("Exit1"), QStringLiteral("終了"),
-                              [this] { Exit1Click(); });
+  PopupMenu1 = &AddPopupMenu("PopupMenu1");
+  K2 = &PopupMenu1->AddItem("K2", "たまごっち電卓", [this] { K2Click(); });
+  K1 = &PopupMenu1->AddItem("K1", "ノーマル電卓", [this] { K1Click(); });
+  K4 = &PopupMenu1->AddItem("K4", "はめ込み電卓", [this] { K4Click(); });
+  N2 = &PopupMenu1->AddSeparatorItem("N2");
+  K5 = &PopupMenu1->AddCheckItem("K5", "バックアップ", [this] { K5Click(); });
+  K3 = &PopupMenu1->AddItem("K3", "バージョン情報", [this] { K3Click(); });
+  N1 = &PopupMenu1->AddSeparatorItem("N1");
+  Exit1 = &PopupMenu1->AddItem("Exit1", "終了", [this] { Exit1Click(); });
 }
 
 void TForm1::FormCreate() {
-  SetClientSize(dentaku.width(), dentaku.height());
+  SetClientSize(dentaku.width, dentaku.height);
   calc_.SetIndicators(core::isHide, core::isHide, core::isHide);
   calc_.Reset();
-  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  const platform::Rect screen = App().PrimaryScreen();
   // A stored number that does not parse is reported at once and its register keeps its reset
   // value; the rest of the file is still read, so the next save does not overwrite the user's
   // other saved values with reset ones.
-  settings::Load(calc_, *this, screen.width(), screen.height(),
-                 [this](const core::Exception& failure) {
-                   App().ShowError(QString::fromUtf8(failure.Message()));
-                 });
+  settings::Load(calc_, *this, screen.width, screen.height,
+                 [this](const core::Exception& failure) { App().ShowError(failure.Message()); });
 }
 
-void TForm1::FormPaint(QPainter& canvas) { canvas.drawImage(QPoint(0, 0), dentaku); }
+void TForm1::FormPaint(platform::Canvas& canvas) { canvas.DrawPicture({0, 0}, dentaku); }
 
 void TForm1::FormDestroy() {
   saved_ = true;
@@ -213,16 +197,22 @@ void TForm1::ShowIndicator(core::Indicator which, bool shown) {
   MarkLabel(which)->SetVisible(shown);
 }
 
-QString TForm1::StatusText() const {
+std::string TForm1::StatusText() const {
   const core::Registers& regs = calc_.Regs();
   const char separator = calc_.Separator();
-  return QStringLiteral("≪使用状況≫ [ 液晶画面 ： ") + Utf8(displayText_.View()) +
-         QStringLiteral(", メモリー ： ") + Utf8(core::Format(regs.MemoryValue, separator)) +
-         QStringLiteral(", バックキャッシュ ： ") + Utf8(core::Format(regs.BackCache, separator)) +
-         QStringLiteral(", 裏画面 ： ") + Utf8(regs.BackScreen.View()) + QStringLiteral(" ]");
+  std::string text = "≪使用状況≫ [ 液晶画面 ： ";
+  text += displayText_.View();
+  text += ", メモリー ： ";
+  text += core::Format(regs.MemoryValue, separator);
+  text += ", バックキャッシュ ： ";
+  text += core::Format(regs.BackCache, separator);
+  text += ", 裏画面 ： ";
+  text += regs.BackScreen.View();
+  text += " ]";
+  return text;
 }
 
-void TForm1::ShowInfo(const QString& text) {
+void TForm1::ShowInfo(const std::string& text) {
   if (form2_ == nullptr) return;
   form2_->Label1->SetText(text);
   form2_->ShowModal();
@@ -230,7 +220,7 @@ void TForm1::ShowInfo(const QString& text) {
 
 void TForm1::Label4MouseDown(platform::Label& sender) { InvertKey(sender); }
 void TForm1::Label4MouseUp(platform::Label& sender) { InvertKey(sender); }
-void TForm1::InvertKey(platform::Label& label) { platform::Form::InvertKey(label); }
+void TForm1::InvertKey(platform::Label& label) { InvertLabel(label); }
 
 void TForm1::Label10Click(platform::Label& sender) {
   for (const DigitKey& digit : kDigitKeys) {
@@ -254,34 +244,29 @@ void TForm1::Label14Click(platform::Label&) { calc_.MemoryRead(); }
 void TForm1::Label19Click(platform::Label&) { calc_.MemorySet(); }
 void TForm1::Label24Click(platform::Label&) { calc_.MemoryPlus(); }
 
-void TForm1::Label4Click(platform::Label&) { close(); }
-void TForm1::Label5Click(platform::Label&) { ShowInfo(QString::fromUtf8(kHelpText)); }
+void TForm1::Label4Click(platform::Label&) { Close(); }
+void TForm1::Label5Click(platform::Label&) { ShowInfo(kHelpText); }
 void TForm1::Label1Click(platform::Label&) { ShowInfo(StatusText()); }
 void TForm1::Label2Click(platform::Label&) {
-  SetShape(platform::EllipticRegion(0, 0, kFaceWidth, kFaceHeight), true);
+  SetShape(platform::EllipseShape(0, 0, kFaceWidth, kFaceHeight), true);
 }
-void TForm1::ekisyouClick(platform::Label&) { ShowInfo(Utf8(displayText_.View())); }
+void TForm1::ekisyouClick(platform::Label&) { ShowInfo(std::string(displayText_.View())); }
 
-void TForm1::K2Click() { SetShape(platform::EllipticRegion(0, 0, kFaceWidth, kFaceHeight), true); }
-void TForm1::K1Click() { SetShape(platform::RectRegion(0, 0, kFaceWidth, kFaceHeight), true); }
+void TForm1::K2Click() { SetShape(platform::EllipseShape(0, 0, kFaceWidth, kFaceHeight), true); }
+void TForm1::K1Click() { SetShape(platform::RectShape(0, 0, kFaceWidth, kFaceHeight), true); }
 void TForm1::K4Click() {
-  SetShape(platform::RoundRectRegion(0, 0, kFaceWidth, kFaceHeight, 100, 100), false);
+  SetShape(platform::RoundRectShape(0, 0, kFaceWidth, kFaceHeight, 100, 100), false);
 }
 
 void TForm1::K5Click() {
-  if (K5->isChecked()) {
-    K5->setChecked(false);
-    ShowInfo(QString::fromUtf8(kBackupOffText));
+  if (K5->Checked()) {
+    K5->SetChecked(false);
+    ShowInfo(kBackupOffText);
   } else {
-    K5->setChecked(true);
-    ShowInfo(QString::fromUtf8(kBackupOnText));
+    K5->SetChecked(true);
+    ShowInfo(kBackupOnText);
   }
 }
 
-void TForm1::K3Click() { ShowInfo(QString::fromUtf8(kVersionText)); }
-void TForm1::Exit1Click() { close(); }
-
-void TForm1::changeEvent(QEvent* event) {
-  if (event->type() == QEvent::LocaleChange) calc_.SetSeparator(SystemSeparator());
-  platform::Form::changeEvent(event);
-}
+void TForm1::K3Click() { ShowInfo(kVersionText); }
+void TForm1::Exit1Click() { Close(); }

@@ -1,11 +1,13 @@
-#include "platform/hints.h"
+// The Qt backend's hint controller: QToolTip shown and hidden by our own timers.
+
+#include "platform/qt/hints.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QToolTip>
 #include <QWidget>
 
-namespace platform {
+namespace platform::qt {
 
 HintController::HintController(QWidget& owner) : owner_(owner) {
   showTimer_.setSingleShot(true);
@@ -57,4 +59,4 @@ void HintController::HideNow() {
   }
 }
 
-}  // namespace platform
+}  // namespace platform::qt

@@ -1,9 +1,13 @@
 #pragma once
 
+// FontWarmUp: the fonts prepared on a second thread while the program starts.
+//
+// Who calls it: the Qt application object (platform/qt/application.cpp).
+
 #include <semaphore>
 #include <thread>
 
-namespace platform {
+namespace platform::qt {
 
 // Prepares the fonts on a second thread while the main thread connects to the window system
 // and builds the windows: first the system's font configuration (reading its files is the
@@ -29,4 +33,4 @@ class FontWarmUp {
   std::thread worker_;
 };
 
-}  // namespace platform
+}  // namespace platform::qt

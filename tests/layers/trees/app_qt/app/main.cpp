@@ -1,2 +1,2 @@
-#include <QWidget>
+#include <QApplication>
 #include "forms/Unit1.h"

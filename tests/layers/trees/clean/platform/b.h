@@ -1,2 +1,2 @@
+#include <string>
 #include "platform/a.h"
-#include <QWidget>

@@ -1,10 +1,12 @@
-#include "platform/shapes.h"
+// The outlines' pixel rules (see shapes.h).
+
+#include "platform/qt/shapes.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-namespace platform {
+namespace platform::qt {
 namespace {
 
 struct Span {
@@ -99,4 +101,17 @@ QRegion RoundRectRegion(int left, int top, int right, int bottom, int ellipseWid
   return FromRows(top, rows);
 }
 
-}  // namespace platform
+QRegion ToRegion(const Shape& shape) {
+  switch (shape.kind) {
+    case Shape::Kind::Rect:
+      return RectRegion(shape.left, shape.top, shape.right, shape.bottom);
+    case Shape::Kind::Ellipse:
+      return EllipticRegion(shape.left, shape.top, shape.right, shape.bottom);
+    case Shape::Kind::RoundRect:
+      return RoundRectRegion(shape.left, shape.top, shape.right, shape.bottom, shape.ellipseWidth,
+                             shape.ellipseHeight);
+  }
+  return {};
+}
+
+}  // namespace platform::qt

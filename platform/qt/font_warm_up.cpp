@@ -1,11 +1,13 @@
-#include "platform/font_warm_up.h"
+// The fonts prepared on a second thread: fontconfig, then Qt's font database.
+
+#include "platform/qt/font_warm_up.h"
 
 #include <fontconfig/fontconfig.h>
 
 #include <QFontDatabase>
 #include <QStringList>
 
-namespace platform {
+namespace platform::qt {
 
 // fontconfig makes its configuration once, atomically: a caller that comes while this one is
 // still reading builds its own and one of the two is dropped, so nobody waits on a lock. The
@@ -34,4 +36,4 @@ void FontWarmUp::ApplicationReady() {
   ready_.release();
 }
 
-}  // namespace platform
+}  // namespace platform::qt
