@@ -1,18 +1,12 @@
 #include "forms/Unit1.h"
 
-#include <QClipboard>
-#include <QFontMetrics>
-#include <QGuiApplication>
-#include <QKeyEvent>
-#include <QLocale>
-#include <QPainter>
-#include <QScreen>
 #include <algorithm>
 
-#include "assets/assets.h"
+#include "assets/pictures.h"
 #include "core/number_text.h"
 #include "forms/Unit2.h"
 #include "forms/display_fit.h"
+#include "forms/keyboard.h"
 #include "platform/application.h"
 #include "platform/shapes.h"
 
@@ -20,10 +14,6 @@ namespace {
 
 constexpr int kFaceWidth = 150;
 constexpr int kFaceHeight = 235;
-
-QString Utf8(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 using Click = void (TForm1::*)(platform::Label&);
 
@@ -88,64 +78,71 @@ constexpr const char* kBackupOnText = "バックアップ を ＯＮ にしま�
 
 }  // namespace
 
-char SystemSeparator() {
-  return core::SeparatorFrom(QLocale::system().decimalPoint().toStdString());
+char SystemSeparator(const platform::Application& app) {
+  return core::SeparatorFrom(app.DecimalSeparator());
 }
 
 TForm1::TForm1(platform::Application& app)
-    : platform::Form(app, QStringLiteral("ミルカル"), Qt::Window | Qt::WindowStaysOnTopHint),
-      calc_(*this, SystemSeparator()) {
-  setFont(platform::PixelFont("ＭＳ Ｐゴシック", 8, true));
-  // The task bar lists the program by the application's title, as its program button does.
-  SetTaskBarTitle(app.Title());
-  SetHint(QStringLiteral("右クリックでメニューが出ます"));
-  dentaku = assets::FacePicture();
+    : platform::Form(app, "ミルカル", Kind::Main), calc_(*this, SystemSeparator(app)) {
+  SetFont({"ＭＳ Ｐゴシック", 8, true, false});
+  SetHint("右クリックでメニューが出ます");
+  dentaku = assets::FacePixels();
   CreateLabels();
   CreateMenu();
-  OnContextMenu = [this](QPoint global) { PopupMenu1->PopupAt(global); };
+  OnContextMenu = [this](platform::Point global) { PopupMenu1->PopupAt(global); };
   OnMenuKey = [this] {
-    if (isActiveWindow()) PopupMenu1->PopupAt(mapToGlobal(QPoint(0, 0)));
+    if (IsActive()) PopupMenu1->PopupAt(ClientToScreen({0, 0}));
   };
+  OnKeyDown = [this](const platform::KeyEvent& key) { KeyDown(key); };
+  OnKeyUp = [this](const platform::KeyEvent& key) { KeyUp(key); };
+  // A change of the regional settings brings the new decimal separator.
+  App().OnSettingsChanged = [this] { calc_.SetSeparator(SystemSeparator(App())); };
   App().Guard([this] { FormCreate(); });
   platform::Application::SetExitSave([this] { SaveOnce(); });
 }
 
 TForm1::~TForm1() {
-  hide();
+  App().OnSettingsChanged = nullptr;
+  Hide();
   App().Guard([this] { FormDestroy(); });
   platform::Application::ClearExitSave();
 }
 
 void TForm1::CreateLabels() {
-  ekisyou = &AddLabel(QStringLiteral("ekisyou"));
+  ekisyou = &AddLabel("ekisyou");
   ekisyou->SetBounds(18, 43, 105, 18);
-  ekisyou->SetFont(platform::PixelFont("ＭＳ 明朝", 21, true, true));
-  ekisyou->SetAlignment(Qt::AlignRight | Qt::AlignTop);
-  ekisyou->SetHint(QStringLiteral("液晶 表示"));
-  ekisyou->SetText(QStringLiteral("0"));
+  ekisyou->SetFont({"ＭＳ 明朝", 21, true, true});
+  ekisyou->SetAlignment(platform::HorizontalAlign::Right, platform::VerticalAlign::Top);
+  ekisyou->SetHint("液晶 表示");
+  ekisyou->SetText("0");
+  ekisyou->SetAccessibility({platform::Accessible::Role::StaticText, "0"});
   ekisyou->OnClick = [this](platform::Label& sender) { ekisyouClick(sender); };
 
-  mainasu = &AddLabel(QStringLiteral("mainasu"));
+  mainasu = &AddLabel("mainasu");
   mainasu->SetBounds(125, 38, 10, 12);
-  mainasu->SetFont(platform::PixelFont("ＭＳ Ｐゴシック", 16, true));
-  mainasu->SetText(QStringLiteral("-"));
+  mainasu->SetFont({"ＭＳ Ｐゴシック", 16, true, false});
+  mainasu->SetText("-");
+  mainasu->SetAccessibility({platform::Accessible::Role::StaticText, "マイナス"});
 
-  plus = &AddLabel(QStringLiteral("plus"));
+  plus = &AddLabel("plus");
   plus->SetBounds(125, 51, 10, 12);
-  plus->SetFont(platform::PixelFont("ＭＳ Ｐゴシック", 16, true));
-  plus->SetText(QStringLiteral("+"));
+  plus->SetFont({"ＭＳ Ｐゴシック", 16, true, false});
+  plus->SetText("+");
+  plus->SetAccessibility({platform::Accessible::Role::StaticText, "プラス"});
 
-  memory = &AddLabel(QStringLiteral("memory"));
+  memory = &AddLabel("memory");
   memory->SetBounds(16, 38, 8, 11);
-  memory->SetFont(platform::PixelFont("ＭＳ Ｐゴシック", 11, false));
+  memory->SetFont({"ＭＳ Ｐゴシック", 11, false, false});
   // The mark keeps the design's rectangle whatever the font measures, so that a lit mark takes
-  // no more of the display's clicks than the design says.
-  memory->SetText(QStringLiteral("M"));
+  // no more of the display's clicks than the design gives it.
+  memory->SetText("M");
+  memory->SetAccessibility({platform::Accessible::Role::StaticText, "メモリー"});
 
   for (const HotArea& area : kHotAreas) {
-    platform::Label& label = AddLabel(QString::fromLatin1(area.name));
+    platform::Label& label = AddLabel(area.name);
     label.SetBounds(area.x, area.y, area.width, area.height);
-    label.SetHint(QString::fromUtf8(area.hint));
+    label.SetHint(area.hint);
+    label.SetAccessibility({platform::Accessible::Role::Button, area.hint});
     label.OnMouseDown = [this](platform::Label& sender) { Label4MouseDown(sender); };
     label.OnMouseUp = [this](platform::Label& sender) { Label4MouseUp(sender); };
     label.OnClick = [this, click = area.click](platform::Label& sender) { (this->*click)(sender); };
@@ -154,39 +151,30 @@ void TForm1::CreateLabels() {
 }
 
 void TForm1::CreateMenu() {
-  PopupMenu1 = new platform::PopupMenu(this);
-  PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-  K2 = PopupMenu1->AddItem(QStringLiteral("K2"), QStringLiteral("たまごっち電卓"),
-                           [this] { K2Click(); });
-  K1 = PopupMenu1->AddItem(QStringLiteral("K1"), QStringLiteral("ノーマル電卓"),
-                           [this] { K1Click(); });
-  K4 = PopupMenu1->AddItem(QStringLiteral("K4"), QStringLiteral("はめ込み電卓"),
-                           [this] { K4Click(); });
-  N2 = PopupMenu1->AddSeparatorItem(QStringLiteral("N2"));
-  K5 = PopupMenu1->AddCheckItem(QStringLiteral("K5"), QStringLiteral("バックアップ"),
-                                [this] { K5Click(); });
-  K3 = PopupMenu1->AddItem(QStringLiteral("K3"), QStringLiteral("バージョン情報"),
-                           [this] { K3Click(); });
-  N1 = PopupMenu1->AddSeparatorItem(QStringLiteral("N1"));
-  Exit1 = PopupMenu1->AddItem(QStringLiteral("Exit1"), QStringLiteral("終了"),
-                              [this] { Exit1Click(); });
+  PopupMenu1 = &AddPopupMenu("PopupMenu1");
+  K2 = &PopupMenu1->AddItem("K2", "たまごっち電卓", [this] { K2Click(); });
+  K1 = &PopupMenu1->AddItem("K1", "ノーマル電卓", [this] { K1Click(); });
+  K4 = &PopupMenu1->AddItem("K4", "はめ込み電卓", [this] { K4Click(); });
+  N2 = &PopupMenu1->AddSeparatorItem("N2");
+  K5 = &PopupMenu1->AddCheckItem("K5", "バックアップ", [this] { K5Click(); });
+  K3 = &PopupMenu1->AddItem("K3", "バージョン情報", [this] { K3Click(); });
+  N1 = &PopupMenu1->AddSeparatorItem("N1");
+  Exit1 = &PopupMenu1->AddItem("Exit1", "終了", [this] { Exit1Click(); });
 }
 
 void TForm1::FormCreate() {
-  SetClientSize(dentaku.width(), dentaku.height());
+  SetClientSize(dentaku.width, dentaku.height);
   calc_.SetIndicators(core::isHide, core::isHide, core::isHide);
   calc_.Reset();
-  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  const platform::Rect screen = App().PrimaryScreen();
   // A stored number that does not parse is reported at once and its register keeps its reset
   // value; the rest of the file is still read, so the next save does not overwrite the user's
   // other saved values with reset ones.
-  settings::Load(calc_, *this, screen.width(), screen.height(),
-                 [this](const core::Exception& failure) {
-                   App().ShowError(QString::fromUtf8(failure.Message()));
-                 });
+  settings::Load(calc_, *this, screen.width, screen.height,
+                 [this](const core::Exception& failure) { App().ShowError(failure.Message()); });
 }
 
-void TForm1::FormPaint(QPainter& canvas) { canvas.drawImage(QPoint(0, 0), dentaku); }
+void TForm1::FormPaint(platform::Canvas& canvas) { canvas.DrawPicture({0, 0}, dentaku); }
 
 void TForm1::FormDestroy() {
   saved_ = true;
@@ -202,18 +190,20 @@ void TForm1::SaveOnce() {
 void TForm1::SetDisplayText(core::Text text) {
   displayText_ = std::move(text);
   const auto measure = [](std::string_view utf8, int pixelSize) {
-    return QFontMetrics(platform::PixelFont("ＭＳ 明朝", pixelSize, true, true))
-        .horizontalAdvance(Utf8(utf8));
+    return platform::MeasureText({"ＭＳ 明朝", pixelSize, true, true}, utf8).width;
   };
   const forms::DisplayFit fit = forms::FitDisplay(displayText_.View(), ekisyou->Width(), measure);
-  if (ekisyou->Font().pixelSize() != fit.pixelSize) {
-    ekisyou->SetFont(platform::PixelFont("ＭＳ 明朝", fit.pixelSize, true, true));
+  if (ekisyou->Font().pixelSize != fit.pixelSize) {
+    ekisyou->SetFont({"ＭＳ 明朝", fit.pixelSize, true, true});
     // The designed size fills the label from its top; a smaller one sits in its middle.
-    ekisyou->SetAlignment(
-        Qt::AlignRight |
-        (fit.pixelSize == forms::kDisplayFontSize ? Qt::AlignTop : Qt::AlignVCenter));
+    ekisyou->SetAlignment(platform::HorizontalAlign::Right, fit.pixelSize == forms::kDisplayFontSize
+                                                                ? platform::VerticalAlign::Top
+                                                                : platform::VerticalAlign::Center);
   }
-  ekisyou->SetText(Utf8(fit.shown));
+  ekisyou->SetText(fit.shown);
+  // Told whole to an accessibility client, however it is drawn.
+  ekisyou->SetAccessibility(
+      {platform::Accessible::Role::StaticText, std::string(displayText_.View())});
 }
 
 platform::Label* TForm1::MarkLabel(core::Indicator which) const {
@@ -234,16 +224,22 @@ void TForm1::ShowIndicator(core::Indicator which, bool shown) {
   MarkLabel(which)->SetVisible(shown);
 }
 
-QString TForm1::StatusText() const {
+std::string TForm1::StatusText() const {
   const core::Registers& regs = calc_.Regs();
   const char separator = calc_.Separator();
-  return QStringLiteral("≪使用状況≫ [ 液晶画面 ： ") + Utf8(displayText_.View()) +
-         QStringLiteral(", メモリー ： ") + Utf8(core::Format(regs.MemoryValue, separator)) +
-         QStringLiteral(", バックキャッシュ ： ") + Utf8(core::Format(regs.BackCache, separator)) +
-         QStringLiteral(", 裏画面 ： ") + Utf8(regs.BackScreen.View()) + QStringLiteral(" ]");
+  std::string text = "≪使用状況≫ [ 液晶画面 ： ";
+  text += displayText_.View();
+  text += ", メモリー ： ";
+  text += core::Format(regs.MemoryValue, separator);
+  text += ", バックキャッシュ ： ";
+  text += core::Format(regs.BackCache, separator);
+  text += ", 裏画面 ： ";
+  text += regs.BackScreen.View();
+  text += " ]";
+  return text;
 }
 
-void TForm1::ShowInfo(const QString& text) {
+void TForm1::ShowInfo(const std::string& text) {
   if (form2_ == nullptr) return;
   form2_->Label1->SetText(text);
   form2_->ShowModal();
@@ -251,56 +247,57 @@ void TForm1::ShowInfo(const QString& text) {
 
 void TForm1::Label4MouseDown(platform::Label& sender) { InvertKey(sender); }
 void TForm1::Label4MouseUp(platform::Label& sender) { InvertKey(sender); }
-void TForm1::InvertKey(platform::Label& label) { platform::Form::InvertKey(label); }
+void TForm1::InvertKey(platform::Label& label) { InvertLabel(label); }
 
 void TForm1::Label10Click(platform::Label& sender) {
   for (const DigitKey& digit : kDigitKeys) {
     if (&sender == this->*digit.field) {
-      calc_.Label10Click(digit.key);
+      // The point key types the decimal separator of the user's locale.
+      calc_.Digit(digit.key == '.' ? calc_.Separator() : digit.key);
       return;
     }
   }
 }
 
-void TForm1::Label13Click(platform::Label&) { calc_.Label13Click(); }
-void TForm1::Label18Click(platform::Label&) { calc_.Label18Click(); }
-void TForm1::Label23Click(platform::Label&) { calc_.Label23Click(); }
-void TForm1::Label28Click(platform::Label&) { calc_.Label28Click(); }
-void TForm1::Label27Click(platform::Label&) { calc_.Label27Click(); }
-void TForm1::Label7Click(platform::Label&) { calc_.Label7Click(); }
-void TForm1::Label8Click(platform::Label&) { calc_.Label8Click(); }
-void TForm1::Label6Click(platform::Label&) { calc_.Label6Click(); }
-void TForm1::Label9Click(platform::Label&) { calc_.Label9Click(); }
-void TForm1::Label14Click(platform::Label&) { calc_.Label14Click(); }
-void TForm1::Label19Click(platform::Label&) { calc_.Label19Click(); }
-void TForm1::Label24Click(platform::Label&) { calc_.Label24Click(); }
+void TForm1::Label13Click(platform::Label&) { calc_.Divide(); }
+void TForm1::Label18Click(platform::Label&) { calc_.Multiply(); }
+void TForm1::Label23Click(platform::Label&) { calc_.Minus(); }
+void TForm1::Label28Click(platform::Label&) { calc_.Plus(); }
+void TForm1::Label27Click(platform::Label&) { calc_.Equals(); }
+void TForm1::Label7Click(platform::Label&) { calc_.Clear(); }
+void TForm1::Label8Click(platform::Label&) { calc_.AllClear(); }
+void TForm1::Label6Click(platform::Label&) { calc_.Back(); }
+void TForm1::Label9Click(platform::Label&) { calc_.MemoryClear(); }
+void TForm1::Label14Click(platform::Label&) { calc_.MemoryRead(); }
+void TForm1::Label19Click(platform::Label&) { calc_.MemorySet(); }
+void TForm1::Label24Click(platform::Label&) { calc_.MemoryPlus(); }
 
-void TForm1::Label4Click(platform::Label&) { close(); }
-void TForm1::Label5Click(platform::Label&) { ShowInfo(QString::fromUtf8(kHelpText)); }
+void TForm1::Label4Click(platform::Label&) { Close(); }
+void TForm1::Label5Click(platform::Label&) { ShowInfo(kHelpText); }
 void TForm1::Label1Click(platform::Label&) { ShowInfo(StatusText()); }
 void TForm1::Label2Click(platform::Label&) {
-  SetShape(platform::EllipticRegion(0, 0, kFaceWidth, kFaceHeight), true);
+  SetShape(platform::EllipseShape(0, 0, kFaceWidth, kFaceHeight), true);
 }
-void TForm1::ekisyouClick(platform::Label&) { ShowInfo(Utf8(displayText_.View())); }
+void TForm1::ekisyouClick(platform::Label&) { ShowInfo(std::string(displayText_.View())); }
 
-void TForm1::K2Click() { SetShape(platform::EllipticRegion(0, 0, kFaceWidth, kFaceHeight), true); }
-void TForm1::K1Click() { SetShape(platform::RectRegion(0, 0, kFaceWidth, kFaceHeight), true); }
+void TForm1::K2Click() { SetShape(platform::EllipseShape(0, 0, kFaceWidth, kFaceHeight), true); }
+void TForm1::K1Click() { SetShape(platform::RectShape(0, 0, kFaceWidth, kFaceHeight), true); }
 void TForm1::K4Click() {
-  SetShape(platform::RoundRectRegion(0, 0, kFaceWidth, kFaceHeight, 100, 100), false);
+  SetShape(platform::RoundRectShape(0, 0, kFaceWidth, kFaceHeight, 100, 100), false);
 }
 
 void TForm1::K5Click() {
-  if (K5->isChecked()) {
-    K5->setChecked(false);
-    ShowInfo(QString::fromUtf8(kBackupOffText));
+  if (K5->Checked()) {
+    K5->SetChecked(false);
+    ShowInfo(kBackupOffText);
   } else {
-    K5->setChecked(true);
-    ShowInfo(QString::fromUtf8(kBackupOnText));
+    K5->SetChecked(true);
+    ShowInfo(kBackupOnText);
   }
 }
 
-void TForm1::K3Click() { ShowInfo(QString::fromUtf8(kVersionText)); }
-void TForm1::Exit1Click() { close(); }
+void TForm1::K3Click() { ShowInfo(kVersionText); }
+void TForm1::Exit1Click() { Close(); }
 
 platform::Label* TForm1::FaceKey(std::string_view word) const {
   for (const HotArea& area : kHotAreas) {
@@ -309,128 +306,55 @@ platform::Label* TForm1::FaceKey(std::string_view word) const {
   return nullptr;
 }
 
-bool TForm1::KeyDown(const forms::KeyStroke& key, int code, bool autoRepeat) {
+void TForm1::KeyDown(const platform::KeyEvent& key) {
   const forms::KeyCommand command = forms::CommandFor(key);
   switch (command.kind) {
     case forms::KeyCommand::Kind::None:
-      return false;
+      return;
     case forms::KeyCommand::Kind::Copy:
-      if (!autoRepeat) App().Guard([this] { CopyDisplay(); });
-      return true;
+      if (!key.autoRepeat) CopyDisplay();
+      return;
     case forms::KeyCommand::Kind::Paste:
-      if (!autoRepeat) App().Guard([this] { PasteDisplay(); });
-      return true;
+      if (!key.autoRepeat) PasteDisplay();
+      return;
     case forms::KeyCommand::Kind::FaceKey:
       break;
   }
   platform::Label* label = FaceKey(command.faceKey);
-  if (label == nullptr) return false;
-  const auto down = std::find_if(keysDown_.begin(), keysDown_.end(),
-                                 [code](const auto& entry) { return entry.first == code; });
-  if (!autoRepeat && down == keysDown_.end()) {
-    keysDown_.emplace_back(code, label);
-    if (label->OnMouseDown) App().Guard([label] { label->OnMouseDown(*label); });
+  if (label == nullptr) return;
+  const auto down = std::find_if(keysDown_.begin(), keysDown_.end(), [&key](const KeyHeld& entry) {
+    return entry.key == key.physical;
+  });
+  if (down == keysDown_.end()) {
+    // A press (or a repeat whose press came before the window had the keys): the face key
+    // shows pressed until the key's release.
+    keysDown_.push_back({key.physical, label});
+    if (label->OnMouseDown) label->OnMouseDown(*label);
   }
-  // The click runs at every press and repeat; when it fails the key stays pressed until its
-  // area is repainted, as after a failing click, and its release restores nothing.
+  // The click runs at the press and at each repeat. When it fails the face key stays pressed
+  // until its area is repainted, as after a failing click, and the release restores nothing.
   const bool ran = App().Guard([label] {
     if (label->OnClick) label->OnClick(*label);
   });
   if (!ran) {
-    keysDown_.erase(std::remove_if(keysDown_.begin(), keysDown_.end(),
-                                   [code](const auto& entry) { return entry.first == code; }),
-                    keysDown_.end());
+    keysDown_.erase(
+        std::remove_if(keysDown_.begin(), keysDown_.end(),
+                       [&key](const KeyHeld& entry) { return entry.key == key.physical; }),
+        keysDown_.end());
   }
-  return true;
 }
 
-void TForm1::KeyUp(int code, bool autoRepeat) {
-  if (autoRepeat) return;
-  const auto down = std::find_if(keysDown_.begin(), keysDown_.end(),
-                                 [code](const auto& entry) { return entry.first == code; });
+void TForm1::KeyUp(const platform::KeyEvent& key) {
+  if (key.autoRepeat) return;
+  const auto down = std::find_if(keysDown_.begin(), keysDown_.end(), [&key](const KeyHeld& entry) {
+    return entry.key == key.physical;
+  });
   if (down == keysDown_.end()) return;
-  platform::Label* label = down->second;
+  platform::Label* label = down->label;
   keysDown_.erase(down);
-  if (label->OnMouseUp) App().Guard([label] { label->OnMouseUp(*label); });
+  if (label->OnMouseUp) label->OnMouseUp(*label);
 }
 
-void TForm1::ReleaseKeys() {
-  while (!keysDown_.empty()) KeyUp(keysDown_.back().first, false);
-}
+void TForm1::CopyDisplay() { App().SetClipboardText(std::string(displayText_.View())); }
 
-void TForm1::CopyDisplay() { QGuiApplication::clipboard()->setText(Utf8(displayText_.View())); }
-
-void TForm1::PasteDisplay() {
-  forms::Paste(calc_, QGuiApplication::clipboard()->text().toStdString());
-}
-
-namespace {
-
-forms::KeyStroke Stroke(const QKeyEvent& event) {
-  forms::KeyStroke key;
-  using Named = forms::KeyStroke::Named;
-  switch (event.key()) {
-    case Qt::Key_Return:
-      key.named = Named::Return;
-      break;
-    case Qt::Key_Enter:
-      key.named = Named::Enter;
-      break;
-    case Qt::Key_Backspace:
-      key.named = Named::Backspace;
-      break;
-    case Qt::Key_Escape:
-      key.named = Named::Escape;
-      break;
-    case Qt::Key_Delete:
-      key.named = Named::Delete;
-      break;
-    case Qt::Key_Insert:
-      key.named = Named::Insert;
-      break;
-    default:
-      break;
-  }
-  const Qt::KeyboardModifiers modifiers = event.modifiers();
-  key.shift = modifiers.testFlag(Qt::ShiftModifier);
-  key.control = modifiers.testFlag(Qt::ControlModifier);
-  key.alt = modifiers.testFlag(Qt::AltModifier) || modifiers.testFlag(Qt::MetaModifier);
-  if (key.control) {
-    if (event.key() >= Qt::Key_A && event.key() <= Qt::Key_Z) {
-      key.text = std::string(1, static_cast<char>('a' + (event.key() - Qt::Key_A)));
-    }
-  } else {
-    key.text = event.text().toStdString();
-  }
-  return key;
-}
-
-// The physical key: its release may carry another key code when Shift went up first.
-int KeyCode(const QKeyEvent& event) {
-  return event.nativeScanCode() != 0 ? static_cast<int>(event.nativeScanCode()) : event.key();
-}
-
-}  // namespace
-
-void TForm1::keyPressEvent(QKeyEvent* event) {
-  Hints().Press();
-  if (KeyDown(Stroke(*event), KeyCode(*event), event->isAutoRepeat())) {
-    return;
-  }
-  platform::Form::keyPressEvent(event);
-}
-
-void TForm1::keyReleaseEvent(QKeyEvent* event) {
-  KeyUp(KeyCode(*event), event->isAutoRepeat());
-  platform::Form::keyReleaseEvent(event);
-}
-
-void TForm1::focusOutEvent(QFocusEvent* event) {
-  ReleaseKeys();
-  platform::Form::focusOutEvent(event);
-}
-
-void TForm1::changeEvent(QEvent* event) {
-  if (event->type() == QEvent::LocaleChange) calc_.SetSeparator(SystemSeparator());
-  platform::Form::changeEvent(event);
-}
+void TForm1::PasteDisplay() { forms::Paste(calc_, App().ClipboardText()); }

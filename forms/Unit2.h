@@ -1,7 +1,6 @@
 #pragma once
 
-#include <QPushButton>
-
+#include "platform/button.h"
 #include "platform/form.h"
 
 // The message window: one line of lime text on a black ellipse, with an OK button. Created
@@ -15,18 +14,19 @@ class TForm2 : public platform::Form {
   explicit TForm2(platform::Application& app);
 
   platform::Label* Label1 = nullptr;
-  QPushButton* BitBtn1 = nullptr;  // made before the first showing
+  platform::Button* BitBtn1 = nullptr;  // made before the first showing
 
-  // The layout for the text in Label1, run before every showing.
+  // Lays the window out for the text in Label1 and centres it; runs before every showing.
   void FormShow();
+  // The OK button: closes the window.
   void BitBtn1Click();
 
  protected:
   void BeforeShow() override;
-  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void CreateButton();
+  void KeyDown(const platform::KeyEvent& key);
 
   bool shownBefore_ = false;
 };

@@ -10,9 +10,22 @@ namespace forms {
 namespace {
 
 using Kind = KeyCommand::Kind;
-using Named = KeyStroke::Named;
+using platform::Key;
 
 constexpr KeyCommand Face(std::string_view key) { return {Kind::FaceKey, key}; }
+
+// Keys by what they are, then keys by what they type.
+constexpr std::array<std::pair<Key, std::string_view>, 34> kKeys = {{
+    {Key::Digit0, "0"}, {Key::Digit1, "1"},       {Key::Digit2, "2"},   {Key::Digit3, "3"},
+    {Key::Digit4, "4"}, {Key::Digit5, "5"},       {Key::Digit6, "6"},   {Key::Digit7, "7"},
+    {Key::Digit8, "8"}, {Key::Digit9, "9"},       {Key::Pad0, "0"},     {Key::Pad1, "1"},
+    {Key::Pad2, "2"},   {Key::Pad3, "3"},         {Key::Pad4, "4"},     {Key::Pad5, "5"},
+    {Key::Pad6, "6"},   {Key::Pad7, "7"},         {Key::Pad8, "8"},     {Key::Pad9, "9"},
+    {Key::Point, "."},  {Key::PadDecimal, "."},   {Key::Plus, "+"},     {Key::PadPlus, "+"},
+    {Key::Minus, "-"},  {Key::PadMinus, "-"},     {Key::Multiply, "*"}, {Key::PadMultiply, "*"},
+    {Key::Divide, "/"}, {Key::PadDivide, "/"},    {Key::Enter, "="},    {Key::PadEnter, "="},
+    {Key::Equals, "="}, {Key::BackSpace, "BACK"},
+}};
 
 constexpr std::array<std::pair<std::string_view, std::string_view>, 17> kTyped = {{
     {"0", "0"},
@@ -66,12 +79,18 @@ bool Blank(std::string_view text, size_t at, size_t& length) {
 
 }  // namespace
 
-KeyCommand CommandFor(const KeyStroke& key) {
-  if (key.alt) return {};
-  if (key.control) {
-    if (key.named == Named::Insert && !key.shift) return {Kind::Copy, {}};
+KeyCommand CommandFor(const platform::KeyEvent& key) {
+  const bool shift = (key.modifiers & platform::kShift) != 0;
+  const bool control = (key.modifiers & platform::kCtrl) != 0;
+  if ((key.modifiers & platform::kAlt) != 0) return {};
+  if (key.key == Key::Insert) {
+    if (key.Only(platform::kCtrl)) return {Kind::Copy, {}};
+    if (key.Only(platform::kShift)) return {Kind::Paste, {}};
+    return {};
+  }
+  if (control) {
+    if (shift) return {};
     const std::string letter = Lower(key.text);
-    if (key.shift) return {};
     if (letter == "c") return {Kind::Copy, {}};
     if (letter == "v") return {Kind::Paste, {}};
     for (const auto& [typed, face] : kControl) {
@@ -79,20 +98,10 @@ KeyCommand CommandFor(const KeyStroke& key) {
     }
     return {};
   }
-  switch (key.named) {
-    case Named::Return:
-    case Named::Enter:
-      return Face("=");
-    case Named::Backspace:
-      return Face("BACK");
-    case Named::Escape:
-      return Face("C");
-    case Named::Delete:
-      return Face("AC");
-    case Named::Insert:
-      return key.shift ? KeyCommand{Kind::Paste, {}} : KeyCommand{};
-    case Named::None:
-      break;
+  if (key.key == Key::Escape) return Face("C");
+  if (key.key == Key::Delete) return Face("AC");
+  for (const auto& [which, face] : kKeys) {
+    if (key.key == which) return Face(face);
   }
   for (const auto& [typed, face] : kTyped) {
     if (key.text == typed) return Face(face);

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test: the unit and form tests,
-# the end-to-end tests under Xvfb, then the core and settings tests again under
-# AddressSanitizer and UndefinedBehaviorSanitizer, and short fuzz runs.
+# Installs what is missing, checks the formatting, builds everything and runs every test: the
+# unit and form tests, the end-to-end tests under Xvfb, then the core and settings tests again
+# under AddressSanitizer and UndefinedBehaviorSanitizer, and short fuzz runs.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
-"$root/scripts/setup.sh"
+"$root/scripts/setup.sh" test
+
+echo "== format"
+"$root/scripts/check_format.sh"
 
 echo "== build and test"
 "$root/scripts/build.sh"

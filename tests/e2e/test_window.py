@@ -37,7 +37,7 @@ class Keys(unittest.TestCase):
           "minas": "0"}),
         ("minus_mark", "9 - 2", "2", {"minus"},
          {"main": "0", "ekisyou": "2", "ekisyou_buck": "0", "minas": "1", "plus": "0"}),
-        ("point_and_back", "7 . 5 back", "7.", set(),
+        ("point_and_back", "7 . 5 BACK", "7.", set(),
          {"ekisyou": "7.", "ekisyou_buck": "7."}),
     ]
 

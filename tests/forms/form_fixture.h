@@ -39,8 +39,8 @@ class FormsTest : public ::testing::Test {
     app.SetMainForm(form1.get());
     form2 = std::make_unique<TForm2>(app);
     form1->SetMessageWindow(form2.get());
-    form1->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form1.get()));
+    form1->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&W(*form1)));
     mouse = std::make_unique<Mouse>(*form1);
   }
 
@@ -63,8 +63,8 @@ class FormsTest : public ::testing::Test {
   std::string ClickForMessage(platform::Label* key) {
     std::string text;
     WhenVisible(*form2, [&] {
-      text = form2->Label1->Text().toStdString();
-      form2->close();
+      text = form2->Label1->Text();
+      form2->Close();
     });
     Click(key);
     return text;

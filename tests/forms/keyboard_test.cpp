@@ -12,21 +12,29 @@ namespace {
 
 using forms::CommandFor;
 using forms::KeyCommand;
-using forms::KeyStroke;
+using platform::Key;
+using platform::KeyEvent;
 using Kind = KeyCommand::Kind;
-using Named = KeyStroke::Named;
 
 struct MapCase {
   const char* name;
-  KeyStroke key;
+  KeyEvent key;
   KeyCommand command;
 };
 
-KeyStroke Typed(const char* text) { return {Named::None, text}; }
-KeyStroke WithControl(const char* text, bool shift = false) {
-  return {Named::None, text, shift, true};
+KeyEvent Typed(const char* text, Key key = Key::Other, unsigned modifiers = platform::kNoModifier) {
+  return {key, text, 0, modifiers};
+}
+KeyEvent Pressed(Key key, unsigned modifiers = platform::kNoModifier) {
+  return {key, "", 0, modifiers};
+}
+KeyEvent WithControl(const char* letter, unsigned more = platform::kNoModifier) {
+  return {Key::Other, letter, 0, platform::kCtrl | more};
 }
 KeyCommand Face(const char* key) { return {Kind::FaceKey, key}; }
+const KeyCommand kCopy{Kind::Copy, {}};
+const KeyCommand kPaste{Kind::Paste, {}};
+const KeyCommand kNothing{};
 
 class KeyMapTest : public ::testing::TestWithParam<MapCase> {};
 
@@ -35,32 +43,35 @@ TEST_P(KeyMapTest, KeyGivesCommand) { EXPECT_EQ(CommandFor(GetParam().key), GetP
 INSTANTIATE_TEST_SUITE_P(
     Keys, KeyMapTest,
     ::testing::Values(
-        MapCase{"Digit", Typed("7"), Face("7")}, MapCase{"Zero", Typed("0"), Face("0")},
-        MapCase{"Point", Typed("."), Face(".")}, MapCase{"Comma", Typed(","), Face(".")},
-        MapCase{"Plus", Typed("+"), Face("+")}, MapCase{"Minus", Typed("-"), Face("-")},
-        MapCase{"Times", Typed("*"), Face("*")}, MapCase{"Divide", Typed("/"), Face("/")},
-        MapCase{"EqualsSign", Typed("="), Face("=")},
-        MapCase{"Return", {Named::Return, "\r"}, Face("=")},
-        MapCase{"KeypadEnter", {Named::Enter, "\r"}, Face("=")},
-        MapCase{"Backspace", {Named::Backspace, "\b"}, Face("BACK")},
-        MapCase{"Escape", {Named::Escape, "\x1b"}, Face("C")},
-        MapCase{"Delete", {Named::Delete, "\x7f"}, Face("AC")},
-        MapCase{"ShiftedPlus", {Named::None, "+", true}, Face("+")},
+        MapCase{"Digit", Typed("7", Key::Digit7), Face("7")},
+        MapCase{"PadDigit", Typed("0", Key::Pad0), Face("0")},
+        MapCase{"Point", Typed(".", Key::Point), Face(".")},
+        MapCase{"PadDecimalComma", Typed(",", Key::PadDecimal), Face(".")},
+        MapCase{"Comma", Typed(","), Face(".")},
+        MapCase{"ShiftedPlus", Typed("+", Key::Plus, platform::kShift), Face("+")},
+        MapCase{"PadMinus", Typed("-", Key::PadMinus), Face("-")},
+        MapCase{"ShiftedTimes", Typed("*", Key::Multiply, platform::kShift), Face("*")},
+        MapCase{"PadDivide", Typed("/", Key::PadDivide), Face("/")},
+        MapCase{"EqualsSign", Typed("=", Key::Equals), Face("=")},
+        MapCase{"Enter", Typed("\r", Key::Enter), Face("=")},
+        MapCase{"PadEnter", Typed("\r", Key::PadEnter), Face("=")},
+        MapCase{"BackSpace", Typed("\b", Key::BackSpace), Face("BACK")},
+        MapCase{"Escape", Typed("\x1b", Key::Escape), Face("C")},
+        MapCase{"Delete", Typed("\x7f", Key::Delete), Face("AC")},
         MapCase{"MemoryClear", WithControl("l"), Face("MC")},
         MapCase{"MemoryRead", WithControl("r"), Face("MR")},
         MapCase{"MemorySet", WithControl("m"), Face("MS")},
         MapCase{"MemoryPlus", WithControl("P"), Face("M+")},
-        MapCase{"Copy", WithControl("c"), KeyCommand{Kind::Copy, {}}},
-        MapCase{"CopyInsert", {Named::Insert, "", false, true}, KeyCommand{Kind::Copy, {}}},
-        MapCase{"Paste", WithControl("v"), KeyCommand{Kind::Paste, {}}},
-        MapCase{"PasteInsert", {Named::Insert, "", true}, KeyCommand{Kind::Paste, {}}},
-        MapCase{"PlainInsert", {Named::Insert, ""}, KeyCommand{}},
-        MapCase{"ControlDigit", WithControl("7"), KeyCommand{}},
-        MapCase{"ControlShiftC", WithControl("C", true), KeyCommand{}},
-        MapCase{"AltDigit", {Named::None, "7", false, false, true}, KeyCommand{}},
-        MapCase{"Letter", Typed("a"), KeyCommand{}},
-        MapCase{"FullWidthDigit", Typed("７"), KeyCommand{}},
-        MapCase{"Nothing", Typed(""), KeyCommand{}}),
+        MapCase{"Copy", WithControl("c"), kCopy},
+        MapCase{"CopyInsert", Pressed(Key::Insert, platform::kCtrl), kCopy},
+        MapCase{"Paste", WithControl("v"), kPaste},
+        MapCase{"PasteInsert", Pressed(Key::Insert, platform::kShift), kPaste},
+        MapCase{"PlainInsert", Pressed(Key::Insert), kNothing},
+        MapCase{"ControlDigit", Typed("7", Key::Digit7, platform::kCtrl), kNothing},
+        MapCase{"ControlShiftC", WithControl("c", platform::kShift), kNothing},
+        MapCase{"AltDigit", Typed("7", Key::Digit7, platform::kAlt), kNothing},
+        MapCase{"Letter", Typed("a"), kNothing}, MapCase{"Space", Typed(" ", Key::Space), kNothing},
+        MapCase{"FullWidthDigit", Typed("７"), kNothing}, MapCase{"Nothing", Typed(""), kNothing}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Paste: a display "12" with the back text "1", then the clipboard.
@@ -78,10 +89,10 @@ TEST_P(PasteTest, ReplacesTheDisplayOrRefuses) {
   const PasteCase& c = GetParam();
   core::PlainDisplay display;
   core::Calculator calc(display, c.separator);
-  calc.Label10Click('1');
-  calc.Label10Click('2');
-  calc.Label28Click();
-  calc.Label10Click('4');
+  calc.Digit('1');
+  calc.Digit('2');
+  calc.Plus();
+  calc.Digit('4');
   ASSERT_EQ(display.DisplayText(), "4");
   ASSERT_EQ(calc.Regs().BackScreen, "0");
   if (c.display != nullptr) {

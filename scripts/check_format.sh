@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Checks that every C++ source in the repository is formatted as .clang-format says; lists
+# the files that are not. `scripts/check_format.sh --fix` formats them in place.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+mapfile -t sources < <(git ls-files '*.cpp' '*.h')
+if [ "${1:-}" = --fix ]; then
+  clang-format -i "${sources[@]}"
+  exit 0
+fi
+report=$(mktemp)
+trap 'rm -f "$report"' EXIT
+if ! clang-format --dry-run -Werror "${sources[@]}" 2>"$report"; then
+  grep -o '^[^:]*:[0-9]*:[0-9]*: error' "$report" | cut -d: -f1 | sort -u |
+    sed 's/^/not formatted: /' >&2
+  echo "format: run scripts/check_format.sh --fix" >&2
+  exit 1
+fi
+echo "format: ${#sources[@]} files formatted"
