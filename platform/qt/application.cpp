@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/qt/accessible.h"
 #include "platform/qt/backend.h"
 #include "platform/qt/convert.h"
 #include "platform/qt/window_system.h"
@@ -108,6 +109,7 @@ Application::Impl::Impl(Application& app, int& argc, char** argv)
     : owner(app), choice(argc, argv), qt(app, argc, argv) {
   qt.setQuitOnLastWindowClosed(false);
   qt::InstallFontSubstitutes();
+  qt::InstallAccessibility();
   InstallEndSignals();
   // Logging off: agree, then the usual shutdown writes the settings.
   QObject::connect(

@@ -20,28 +20,31 @@ def Named(tree, name):
 class Tree(unittest.TestCase):
     def test_keys_display_and_marks_are_found_by_name(self):
         with harness.Running(accessible=True) as (session, calc):
-            session.Type("1234567890" * 2)
-            calc.WaitDisplay("…" + ("1234567890" * 2)[-21:], pixels=9)
+            digits = "1234567890" * 3
+            session.Type(digits)
+            calc.WaitDisplay("…" + digits[-20:], pixels=9)
             tree = session.AccessibleTree(calc.pid)
             for hint in HINTS:
                 with self.subTest(hint):
                     found = Named(tree, hint)
                     self.assertEqual(len(found), 1, "one element named %r" % hint)
                     self.assertEqual(found[0]["role"], "push button")
-                    self.assertIn("press", found[0]["actions"])
+                    self.assertIn("Press", found[0]["actions"])
             displays = [e for e in tree if e["role"] == "label" and e["name"] not in MARKS]
             self.assertEqual(len(displays), 1, displays)
-            self.assertEqual(displays[0]["text"], "1234567890" * 2)
+            self.assertEqual(displays[0]["name"], digits)
             for mark in MARKS:
                 with self.subTest(mark):
                     self.assertEqual([e["role"] for e in Named(tree, mark)], ["label"])
+                    # All three marks are off: their labels are not showing.
+                    self.assertNotIn("showing", Named(tree, mark)[0]["states"])
 
     def test_press_through_the_bus_acts_as_a_click(self):
         with harness.Running(accessible=True) as (session, calc):
             session.AccessibleTree(calc.pid)
             session.ParkPointer()
             for hint in ["１", "２", "＋", "３", "＝"]:
-                self.assertTrue(session.AccessibleAction(calc.pid, hint, "press"), hint)
+                self.assertTrue(session.AccessibleAction(calc.pid, hint, "Press"), hint)
             calc.WaitDisplay("15")
 
 

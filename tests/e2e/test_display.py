@@ -3,8 +3,9 @@ tail behind a mark "…" that says the text goes on. A click on it still shows t
 
 Each case is read from the screen by comparing the display's ink with the text drawn by the
 helper in the display font at the size the display should use: the largest whole pixel size
-from 21 down to 9 at which the text fits the display's 105 pixels (the font's characters are
-half an em wide: a text of n characters fits at size s when n * s / 2 <= 105)."""
+from 21 down to 9 at which the text's extent in the display font, its italic slant included,
+is at most the display's 105 pixels (the font's characters are half an em wide, and the slant
+adds about a quarter em at the right: "1234567890" takes 105 px at 20 px)."""
 
 import unittest
 
@@ -16,9 +17,10 @@ BACKUP_ON = "[buckup]\nbool=1\n"
 class FitsWhole(unittest.TestCase):
     # name, keys clicked (or a display restored from the settings), the text, its size
     CASES = [
-        ("ten_digits_full_size", "1 2 3 4 5 6 7 8 9 0", None, "1234567890", None),
-        ("one_third", "1 / 3 =", None, "0.333333333333333", 12),
-        ("square", "1 2 3 4 5 6 7 * 1 2 3 4 5 6 7 =", None, "1524155677489", 16),
+        ("nine_digits_full_size", "1 2 3 4 5 6 7 8 9", None, "123456789", None),
+        ("ten_digits", "1 2 3 4 5 6 7 8 9 0", None, "1234567890", 20),
+        ("one_third", "1 / 3 =", None, "0.333333333333333", 11),
+        ("square", "1 2 3 4 5 6 7 * 1 2 3 4 5 6 7 =", None, "1524155677489", 15),
         ("longest_result", "", "-1.23456789012345E-300", "-1.23456789012345E-300", 9),
         ("largest", "", "1.79769313486232E308", "1.79769313486232E308", 10),
     ]
@@ -38,8 +40,8 @@ class Continues(unittest.TestCase):
         with harness.Running() as (session, calc):
             session.ParkPointer()
             session.Type(digits)
-            # At 9 px the mark takes one em (9 px) and leaves 96 px: 21 digits of 4.5 px.
-            calc.WaitDisplay("…" + digits[-21:], pixels=9)
+            # At 9 px the mark takes 12 px and leaves 93 px: 20 digits of 4.5 px and the slant.
+            calc.WaitDisplay("…" + digits[-20:], pixels=9)
             # A click on the display shows the whole text.
             calc.Click(harness.DISPLAY_POINT)
             message = calc.WaitMessage()
