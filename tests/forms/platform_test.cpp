@@ -474,6 +474,28 @@ INSTANTIATE_TEST_SUITE_P(
                 platform::kAlt}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(KeyFormTest, CtrlLetterArrivesAsItsLetterAndAReleaseAsItsPhysicalKey) {
+  std::vector<platform::KeyEvent> seen;
+  form.OnKeyDown = [&](const platform::KeyEvent& key) { seen.push_back(key); };
+  form.OnKeyUp = [&](const platform::KeyEvent& key) { seen.push_back(key); };
+  // Ctrl+C types the control character 3; Shift+= gives "+" and is let go after Shift.
+  QKeyEvent copy(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier, 54, 0, 0,
+                 QStringLiteral("\x03"));
+  QApplication::sendEvent(&test::W(form), &copy);
+  QKeyEvent plus(QEvent::KeyPress, Qt::Key_Plus, Qt::ShiftModifier, 21, 0, 0, QStringLiteral("+"));
+  QApplication::sendEvent(&test::W(form), &plus);
+  QKeyEvent equals(QEvent::KeyRelease, Qt::Key_Equal, Qt::NoModifier, 21, 0, 0,
+                   QStringLiteral("="));
+  QApplication::sendEvent(&test::W(form), &equals);
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[0].text, "c");
+  EXPECT_EQ(seen[0].modifiers, platform::kCtrl);
+  EXPECT_EQ(seen[0].physical, 54u);
+  EXPECT_EQ(seen[1].key, platform::Key::Plus);
+  EXPECT_EQ(seen[2].key, platform::Key::Equals);
+  EXPECT_EQ(seen[2].physical, seen[1].physical);
+}
+
 TEST_F(KeyFormTest, MenuKeyAndAltF4StayTheFormsOwn) {
   int keys = 0;
   int menus = 0;
