@@ -2,6 +2,7 @@
 // message texts, the failures, the shapes and the menu.
 
 #include <QMenu>
+#include <ostream>
 
 #include "core/calculator.h"
 #include "form_fixture.h"
@@ -36,6 +37,9 @@ struct KeyCase {
   const char* label;
   std::function<void(core::Calculator&)> action;
 };
+
+// Rows print as their names.
+void PrintTo(const KeyCase& row, std::ostream* out) { *out << row.label; }
 
 class KeyWiringTest : public FormsTest, public ::testing::WithParamInterface<KeyCase> {};
 
@@ -274,6 +278,9 @@ struct ShapeCase {
   std::function<void(TForm1&)> choose;
   QRegion (*region)();
 };
+
+// Rows print as their names.
+void PrintTo(const ShapeCase& row, std::ostream* out) { *out << row.name; }
 
 QRegion Ellipse() { return platform::qt::EllipticRegion(0, 0, 150, 235); }
 QRegion Rounded() { return platform::qt::RoundRectRegion(0, 0, 150, 235, 100, 100); }

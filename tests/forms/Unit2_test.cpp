@@ -2,6 +2,7 @@
 // close it, the drag.
 
 #include <QKeyEvent>
+#include <ostream>
 
 #include "form_fixture.h"
 
@@ -40,6 +41,9 @@ struct LayoutCase {
   const char* name;
   std::string text;
 };
+
+// Rows print as their names.
+void PrintTo(const LayoutCase& row, std::ostream* out) { *out << row.name; }
 
 class LayoutTest : public MessageTest, public ::testing::WithParamInterface<LayoutCase> {};
 
@@ -113,6 +117,9 @@ struct KeyCase {
   Qt::KeyboardModifiers modifiers;
   bool closes;
 };
+
+// Rows print as their names.
+void PrintTo(const KeyCase& row, std::ostream* out) { *out << row.name; }
 
 class MessageKeyTest : public MessageTest, public ::testing::WithParamInterface<KeyCase> {};
 

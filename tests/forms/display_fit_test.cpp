@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 
 #include "forms/display_fit.h"
@@ -33,6 +35,9 @@ struct FitCase {
   std::string text;
   int size;
 };
+
+// Rows print as their names.
+void PrintTo(const FitCase& row, std::ostream* out) { *out << row.name; }
 
 class FitWholeTest : public ::testing::TestWithParam<FitCase> {};
 

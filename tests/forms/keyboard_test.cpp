@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 
 #include "core/calculator.h"
@@ -21,6 +23,9 @@ struct MapCase {
   KeyEvent key;
   KeyCommand command;
 };
+
+// Rows print as their names.
+void PrintTo(const MapCase& row, std::ostream* out) { *out << row.name; }
 
 KeyEvent Typed(const char* text, Key key = Key::Other, unsigned modifiers = platform::kNoModifier) {
   return {key, text, 0, modifiers};
@@ -82,6 +87,9 @@ struct PasteCase {
   const char* display;  // afterwards; nullptr: refused with the conversion error below
   const char* error;
 };
+
+// Rows print as their names.
+void PrintTo(const PasteCase& row, std::ostream* out) { *out << row.name; }
 
 class PasteTest : public ::testing::TestWithParam<PasteCase> {};
 

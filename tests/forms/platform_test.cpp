@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QToolTip>
+#include <ostream>
 
 #include "platform/application.h"
 #include "platform/form.h"
@@ -23,6 +24,9 @@ struct ShapeCase {
   QPoint point;
   bool inside;
 };
+
+// Rows print as their names.
+void PrintTo(const ShapeCase& row, std::ostream* out) { *out << row.name; }
 
 QRegion Ellipse() { return platform::qt::EllipticRegion(0, 0, 150, 235); }
 QRegion Rounded() { return platform::qt::RoundRectRegion(0, 0, 150, 235, 100, 100); }
@@ -75,6 +79,9 @@ struct FullStopCase {
   const char* shown;
 };
 
+// Rows print as their names.
+void PrintTo(const FullStopCase& row, std::ostream* out) { *out << row.name; }
+
 class FullStopTest : public ::testing::TestWithParam<FullStopCase> {};
 
 TEST_P(FullStopTest, AppendsAFullStopByTheLastCharacter) {
@@ -104,6 +111,9 @@ struct PlatformCase {
   bool argument;
   bool xcb;
 };
+
+// Rows print as their names.
+void PrintTo(const PlatformCase& row, std::ostream* out) { *out << row.name; }
 
 class PlatformChoiceTest : public ::testing::TestWithParam<PlatformCase> {};
 
@@ -200,6 +210,9 @@ struct MouseCase {
   std::vector<Step> steps;
   const char* log;
 };
+
+// Rows print as their names.
+void PrintTo(const MouseCase& row, std::ostream* out) { *out << row.name; }
 
 class MouseRuleTest : public KeyFormTest, public ::testing::WithParamInterface<MouseCase> {};
 
@@ -429,6 +442,9 @@ struct KeyCase {
   platform::Key key;
   unsigned modifiers;
 };
+
+// Rows print as their names.
+void PrintTo(const KeyCase& row, std::ostream* out) { *out << row.name; }
 
 class KeyEventTest : public KeyFormTest, public ::testing::WithParamInterface<KeyCase> {};
 
