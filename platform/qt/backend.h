@@ -136,6 +136,7 @@ struct Form::Impl : public QWidget {
   void Press(const QMouseEvent& event, bool second);
   bool OverWindow(QPoint point) const;
   QImage GrabScreen(const QRect& global) const;
+  void ReleaseKeys();
 
   QImage surface_;
   QRegion dirty_;
@@ -153,6 +154,8 @@ struct Form::Impl : public QWidget {
   bool manualDrag_ = false;
   QPoint pressGlobal_;
   QPoint dragOffset_;
+  // The keys down (physical codes), released when the window loses the keyboard.
+  std::vector<unsigned> keysDown_;
 };
 
 struct PopupMenu::Impl : public QMenu {

@@ -12,6 +12,8 @@
 #include <QPainter>
 #include <QScreen>
 #include <QWindow>
+#include <algorithm>
+#include <vector>
 
 #include "platform/hints.h"
 #include "platform/qt/backend.h"
@@ -340,6 +342,7 @@ bool Form::Impl::event(QEvent* event) {
       return true;
     case QEvent::WindowDeactivate:
       hints_.PointerLeft();
+      ReleaseKeys();
       break;
     default:
       break;
@@ -435,6 +438,10 @@ void Form::Impl::keyPressEvent(QKeyEvent* event) {
   }
   if (owner.OnKeyDown) {
     const KeyEvent key = ToKeyEvent(*event);
+    if (!key.autoRepeat &&
+        std::find(keysDown_.begin(), keysDown_.end(), key.physical) == keysDown_.end()) {
+      keysDown_.push_back(key.physical);
+    }
     app.Guard([this, &key] { owner.OnKeyDown(key); });
     return;
   }
@@ -444,10 +451,24 @@ void Form::Impl::keyPressEvent(QKeyEvent* event) {
 void Form::Impl::keyReleaseEvent(QKeyEvent* event) {
   if (owner.OnKeyUp) {
     const KeyEvent key = ToKeyEvent(*event);
+    if (!key.autoRepeat) std::erase(keysDown_, key.physical);
     app.Guard([this, &key] { owner.OnKeyUp(key); });
     return;
   }
   QWidget::keyReleaseEvent(event);
+}
+
+// The window lost the keyboard with keys still down: their releases will go elsewhere, so they
+// are released here.
+void Form::Impl::ReleaseKeys() {
+  std::vector<unsigned> down;
+  down.swap(keysDown_);
+  if (!owner.OnKeyUp) return;
+  for (unsigned physical : down) {
+    KeyEvent key;
+    key.physical = physical;
+    app.Guard([this, &key] { owner.OnKeyUp(key); });
+  }
 }
 
 bool Form::Impl::OverWindow(QPoint point) const {

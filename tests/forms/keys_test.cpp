@@ -82,6 +82,21 @@ TEST_F(FormsTest, TheFaceKeyShowsPressedWhileTheKeyIsDownAndARepeatRepeatsTheAct
   EXPECT_EQ(after.copy(seven), before.copy(seven));
 }
 
+TEST_F(FormsTest, AKeyStillDownWhenTheWindowLosesTheKeyboardIsReleased) {
+  Start();
+  Keyboard keys(*form1);
+  const QRect eight(form1->Label21->Left(), form1->Label21->Top(), form1->Label21->Width(),
+                    form1->Label21->Height());
+  const QImage before = test::Grab(*form1).copy(eight);
+  keys.Press(Qt::Key_8, "8");
+  QEvent deactivate(QEvent::WindowDeactivate);
+  QApplication::sendEvent(&test::W(*form1), &deactivate);
+  EXPECT_EQ(test::Grab(*form1).copy(eight), before);
+  keys.Release(Qt::Key_8, "8");  // the late release changes nothing
+  EXPECT_EQ(test::Grab(*form1).copy(eight), before);
+  EXPECT_EQ(Display(), "8");
+}
+
 TEST_F(FormsTest, AFailingKeyShowsTheErrorAndItsFaceKeyStaysPressed) {
   Start();
   test::ErrorBoxes boxes;
