@@ -14,10 +14,12 @@ bool ContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) ==
 }  // namespace
 
 DisplayFit FitDisplay(std::string_view text, int width, const MeasureText& measure) {
-  if (text.size() <= kMeasuredBytes) {
-    for (int size = kDisplayFontSize; size >= kDisplayMinimumSize; --size) {
+  // A text that does not fit at the smallest size is not tried at the others.
+  if (text.size() <= kMeasuredBytes && measure(text, kDisplayMinimumSize) <= width) {
+    for (int size = kDisplayFontSize; size > kDisplayMinimumSize; --size) {
       if (measure(text, size) <= width) return {size, std::string(text), false};
     }
+    return {kDisplayMinimumSize, std::string(text), false};
   }
   const int room = width - measure(kContinuedMark, kDisplayMinimumSize);
   // The starts of the last characters, nearest the end first.
