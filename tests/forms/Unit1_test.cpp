@@ -37,6 +37,9 @@ struct KeyCase {
   std::function<void(core::Calculator&)> action;
 };
 
+// gtest names a row by its label.
+void PrintTo(const KeyCase& row, std::ostream* out) { *out << row.label; }
+
 class KeyWiringTest : public FormsTest, public ::testing::WithParamInterface<KeyCase> {};
 
 TEST_P(KeyWiringTest, ClickDoesWhatTheCoreKeyDoes) {
@@ -274,6 +277,9 @@ struct ShapeCase {
   std::function<void(TForm1&)> choose;
   QRegion (*region)();
 };
+
+// gtest names a row by its name.
+void PrintTo(const ShapeCase& row, std::ostream* out) { *out << row.name; }
 
 QRegion Ellipse() { return platform::qt::EllipticRegion(0, 0, 150, 235); }
 QRegion Rounded() { return platform::qt::RoundRectRegion(0, 0, 150, 235, 100, 100); }

@@ -41,6 +41,9 @@ struct LayoutCase {
   std::string text;
 };
 
+// gtest names a row by its name.
+void PrintTo(const LayoutCase& row, std::ostream* out) { *out << row.name; }
+
 class LayoutTest : public MessageTest, public ::testing::WithParamInterface<LayoutCase> {};
 
 TEST_P(LayoutTest, TextSitsFiftyPixelsInAndEverythingIsCentred) {
@@ -113,6 +116,9 @@ struct KeyCase {
   Qt::KeyboardModifiers modifiers;
   bool closes;
 };
+
+// gtest names a row by its name.
+void PrintTo(const KeyCase& row, std::ostream* out) { *out << row.name; }
 
 class MessageKeyTest : public MessageTest, public ::testing::WithParamInterface<KeyCase> {};
 

@@ -24,6 +24,9 @@ struct ShapeCase {
   bool inside;
 };
 
+// gtest names a row by its name.
+void PrintTo(const ShapeCase& row, std::ostream* out) { *out << row.name; }
+
 QRegion Ellipse() { return platform::qt::EllipticRegion(0, 0, 150, 235); }
 QRegion Rounded() { return platform::qt::RoundRectRegion(0, 0, 150, 235, 100, 100); }
 QRegion Rectangle() { return platform::qt::RectRegion(0, 0, 150, 235); }
@@ -75,6 +78,9 @@ struct FullStopCase {
   const char* shown;
 };
 
+// gtest names a row by its name.
+void PrintTo(const FullStopCase& row, std::ostream* out) { *out << row.name; }
+
 class FullStopTest : public ::testing::TestWithParam<FullStopCase> {};
 
 TEST_P(FullStopTest, AppendsAFullStopByTheLastCharacter) {
@@ -104,6 +110,9 @@ struct PlatformCase {
   bool argument;
   bool xcb;
 };
+
+// gtest names a row by its name.
+void PrintTo(const PlatformCase& row, std::ostream* out) { *out << row.name; }
 
 class PlatformChoiceTest : public ::testing::TestWithParam<PlatformCase> {};
 
@@ -200,6 +209,9 @@ struct MouseCase {
   std::vector<Step> steps;
   const char* log;
 };
+
+// gtest names a row by its name.
+void PrintTo(const MouseCase& row, std::ostream* out) { *out << row.name; }
 
 class MouseRuleTest : public KeyFormTest, public ::testing::WithParamInterface<MouseCase> {};
 
@@ -430,6 +442,9 @@ struct KeyCase {
   platform::Key key;
   unsigned modifiers;
 };
+
+// gtest names a row by its name.
+void PrintTo(const KeyCase& row, std::ostream* out) { *out << row.name; }
 
 class KeyEventTest : public KeyFormTest, public ::testing::WithParamInterface<KeyCase> {};
 
