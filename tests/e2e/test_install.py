@@ -234,31 +234,21 @@ class DebianPackage(InstalledFiles, unittest.TestCase):
                        Run(["dpkg-deb", "-f", debs[0], "Depends"]).split(",")}
             self.assertLessEqual({"libqt6widgets6", "libqt6gui6", "fonts-ipafont-gothic",
                                   "fonts-ipafont-mincho"}, depends)
-            user = NormalUser()
+            # The package passes Debian's own checks: no error (copyright, changelog, ...).
+            Run(["lintian", "--fail-on", "error", debs[0]], timeout=600)
+            # The users' runs are the installed-copy test's (a module that imports this one).
+            import test_settings_file
             try:
                 Apt("install", debs[0])
                 link = self.CheckLayout("/usr")
                 self.CheckDesktopEntry("/usr", link)
                 self.CheckIcons("/usr")
-                self.RunAsNormalUser(session, user, link)
+                test_settings_file.UsersKeepTheirOwn(self, session, link, "/usr/lib/mirukaru")
+                self.assertFalse(os.path.exists("/usr/lib/mirukaru/mirukaru.ini"))
             finally:
-                user.Close()
                 Apt("purge", "mirukaru")
             self.assertFalse(os.path.lexists("/usr/bin/mirukaru"))
             self.assertFalse(os.path.exists("/usr/lib/mirukaru"))
-
-    def RunAsNormalUser(self, session, user, link):
-        ini = os.path.join(user.home, ".config", "mirukaru", "mirukaru.ini")
-        calc = harness.Calculator(session)
-        with open(calc.log, "wb") as log:
-            calc.process = session._Spawn(user.argv + [link], env=user.Environment(session.env),
-                                          stderr=log, cwd=user.home)
-        calc.window = calc.WaitWindow(MAIN_TITLE)
-        calc.Keys("exit")
-        self.assertEqual(calc.WaitExit(), 0, calc.Log())
-        self.assertEqual(harness.ReadIni(ini)[("buckup", "bool")], "0")
-        self.assertEqual(os.stat(ini).st_uid, user.uid)
-        self.assertFalse(os.path.exists("/usr/lib/mirukaru/mirukaru.ini"))
 
 
 if __name__ == "__main__":
