@@ -15,6 +15,8 @@ int main(int argc, char** argv) {
   app.SetIcon(assets::IconPixels());
 
   auto form1 = std::make_unique<TForm1>(app);
+  bool saveFailed = false;
+  form1->OnSaveFailed = [&saveFailed] { saveFailed = true; };
   app.SetMainForm(form1.get());
   auto form2 = std::make_unique<TForm2>(app);
   form1->SetMessageWindow(form2.get());
@@ -28,5 +30,7 @@ int main(int argc, char** argv) {
   form1->SetMessageWindow(nullptr);
   form2.reset();
   form1.reset();
-  return 0;
+  // A settings file that could not be written has been reported in its box; the status says so
+  // too, for whoever started the program.
+  return saveFailed ? 1 : 0;
 }

@@ -15,8 +15,13 @@
 
 namespace {
 
+// The window reads and writes its settings; keep them out of the build tree.
+settings::SettingsFile BenchSettings() {
+  return settings::SettingsFile(QDir::temp().filePath("mirukaru-forms-bench.ini").toStdString());
+}
+
 void BM_DigitKeyAndDisplayRepaint(benchmark::State& state) {
-  TForm1 form(platform::Application::Instance());
+  TForm1 form(platform::Application::Instance(), BenchSettings());
   form.Show();
   form.SetDisplayText(core::Text(std::string(static_cast<size_t>(state.range(0)), '9')));
   for (auto _ : state) {
@@ -28,7 +33,7 @@ void BM_DigitKeyAndDisplayRepaint(benchmark::State& state) {
 BENCHMARK(BM_DigitKeyAndDisplayRepaint)->Arg(1)->Arg(100000);
 
 void BM_InvertKeyPair(benchmark::State& state) {
-  TForm1 form(platform::Application::Instance());
+  TForm1 form(platform::Application::Instance(), BenchSettings());
   form.Show();
   for (auto _ : state) {
     form.InvertKey(*form.Label20);
@@ -43,9 +48,6 @@ BENCHMARK(BM_InvertKeyPair);
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   platform::Application app(argc, argv);
-  // The window reads and writes its settings; keep them out of the build tree.
-  settings::OverrideSettingsPathForTest(
-      QDir::temp().filePath("mirukaru-forms-bench.ini").toStdString());
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -68,18 +68,16 @@ const std::string& LargeFile(int megabytes) {
 }
 
 void RunLoad(benchmark::State& state, const std::string& path) {
-  settings::OverrideSettingsPathForTest(path);
   core::PlainDisplay display;
   core::Calculator calc(display);
   settings::PlainPlace place(394, 565, true);
   size_t failures = 0;
   for (auto _ : state) {
     calc.Reset();
-    settings::Load(calc, place, 1280, 1024, [&](const core::Exception&) { ++failures; });
+    settings::Load(path, calc, place, 1280, 1024, [&](const core::Exception&) { ++failures; });
     benchmark::DoNotOptimize(calc.Regs().MainValue);
   }
   if (failures != 0) state.SkipWithError("the file did not load cleanly");
-  settings::OverrideSettingsPathForTest("");
 }
 
 void BM_LoadTypical(benchmark::State& state) {
@@ -89,18 +87,16 @@ void BM_LoadTypical(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadTypical)->Unit(benchmark::kMicrosecond);
 
-// Every Save writes ten values, each a temporary file flushed to disk and renamed over.
+// Every Save writes ten values into one temporary file, flushed to disk and renamed over.
 void BM_SaveTypical(benchmark::State& state) {
   const std::string path = BenchFolder().File("typical-save.ini");
   std::ofstream(path, std::ios::binary | std::ios::trunc) << kTypical;
-  settings::OverrideSettingsPathForTest(path);
   core::PlainDisplay display;
   core::Calculator calc(display);
   calc.Regs().MainValue = 14.2857142857143;
   display.SetDisplayText("0.333333333333333");
   settings::PlainPlace place(394, 565, true);
-  for (auto _ : state) settings::Save(calc, place);
-  settings::OverrideSettingsPathForTest("");
+  for (auto _ : state) settings::Save(path, calc, place);
 }
 BENCHMARK(BM_SaveTypical)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -82,8 +82,10 @@ char SystemSeparator(const platform::Application& app) {
   return core::SeparatorFrom(app.DecimalSeparator());
 }
 
-TForm1::TForm1(platform::Application& app)
-    : platform::Form(app, "ミルカル", Kind::Main), calc_(*this, SystemSeparator(app)) {
+TForm1::TForm1(platform::Application& app, settings::SettingsFile settingsFile)
+    : platform::Form(app, "ミルカル", Kind::Main),
+      calc_(*this, SystemSeparator(app)),
+      settingsFile_(std::move(settingsFile)) {
   SetFont({"ＭＳ Ｐゴシック", 8, true, false});
   SetHint("右クリックでメニューが出ます");
   dentaku = assets::FacePixels();
@@ -104,7 +106,7 @@ TForm1::TForm1(platform::Application& app)
 TForm1::~TForm1() {
   App().OnSettingsChanged = nullptr;
   Hide();
-  App().Guard([this] { FormDestroy(); });
+  if (!App().Guard([this] { FormDestroy(); }) && OnSaveFailed) OnSaveFailed();
   platform::Application::ClearExitSave();
 }
 
@@ -170,7 +172,7 @@ void TForm1::FormCreate() {
   // A stored number that does not parse is reported at once and its register keeps its reset
   // value; the rest of the file is still read, so the next save does not overwrite the user's
   // other saved values with reset ones.
-  settings::Load(calc_, *this, screen.width, screen.height,
+  settings::Load(settingsFile_, calc_, *this, screen.width, screen.height,
                  [this](const core::Exception& failure) { App().ShowError(failure.Message()); });
 }
 
@@ -178,13 +180,13 @@ void TForm1::FormPaint(platform::Canvas& canvas) { canvas.DrawPicture({0, 0}, de
 
 void TForm1::FormDestroy() {
   saved_ = true;
-  settings::Save(calc_, *this);
+  settings::Save(settingsFile_, calc_, *this);
 }
 
 void TForm1::SaveOnce() {
   if (saved_) return;
   saved_ = true;
-  settings::Save(calc_, *this);
+  settings::Save(settingsFile_, calc_, *this);
 }
 
 void TForm1::SetDisplayText(core::Text text) {

@@ -10,6 +10,7 @@
 // Who calls it: app/main.cpp creates Form1 and then Form2 and destroys them in the reverse
 // order at the end; tests/forms drive both headless.
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,8 +29,15 @@ class TForm2;
 // text smaller to fit, or its tail (forms/display_fit.h); the whole text stays here.
 class TForm1 : public platform::Form, public core::Display, public settings::WindowPlace {
  public:
-  explicit TForm1(platform::Application& app);
+  // `settingsFile` is where the window's place and the backed-up state are read at creation
+  // and written at destruction: the program's own (beside it, or per user when installed).
+  explicit TForm1(platform::Application& app,
+                  settings::SettingsFile settingsFile = settings::ProgramSettingsFile());
   ~TForm1() override;
+
+  // Runs when the settings file could not be written at destruction (after its error box):
+  // the program then ends with a failure status.
+  std::function<void()> OnSaveFailed;
 
   // Form2 is created after Form1 and destroyed before it.
   void SetMessageWindow(TForm2* form2) { form2_ = form2; }
@@ -192,6 +200,7 @@ class TForm1 : public platform::Form, public core::Display, public settings::Win
   core::Text displayText_ = "0";
   core::Calculator calc_;
   TForm2* form2_ = nullptr;
+  settings::SettingsFile settingsFile_;
   bool saved_ = false;
 };
 

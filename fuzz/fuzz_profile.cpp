@@ -74,12 +74,11 @@ void Exercise(const std::string& path, const std::string& bytes) {
     }
   }
 
-  settings::OverrideSettingsPathForTest(path);
   core::PlainDisplay display;
   core::Calculator calc(display);
   calc.Reset();
   settings::PlainPlace place;
-  settings::Load(calc, place, 1280, 1024, [](const core::Exception&) {});
+  settings::Load(path, calc, place, 1280, 1024, [](const core::Exception&) {});
 
   // A printable ASCII value taken from the input's last bytes, written and read back.
   std::string value;
@@ -87,7 +86,15 @@ void Exercise(const std::string& path, const std::string& bytes) {
     if (bytes[i] >= 0x20 && bytes[i] < 0x7F) value.push_back(bytes[i]);
   }
   const std::string otherBefore = file.ReadString("pos", "top", "<missing>");
-  file.WriteString("buckup", "ekisyou", value);
+  // A file in UTF-16 is refused with the write error, any other is written.
+  const bool utf16 = bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF");
+  try {
+    file.WriteString("buckup", "ekisyou", value);
+  } catch (const core::Exception&) {
+    Require(utf16, "a write to a writable file was refused");
+    return;
+  }
+  Require(!utf16, "a UTF-16 file was written to");
   Require(file.ReadString("buckup", "ekisyou", "<missing>") == value,
           "the written value does not read back");
   Require(file.ReadString("pos", "top", "<missing>") == otherBefore,

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Checks that every C++ source in the repository is formatted as .clang-format says; lists
+# Checks that every C++ source of the repository is formatted as .clang-format says; lists
 # the files that are not. `scripts/check_format.sh --fix` formats them in place.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-mapfile -t sources < <(git ls-files '*.cpp' '*.h')
+# The layer test's trees are data (include lines to be judged), not sources.
+mapfile -t sources < <(git ls-files '*.cpp' '*.h' ':!:tests/layers/trees/**')
 if [ "${1:-}" = --fix ]; then
   clang-format -i "${sources[@]}"
   exit 0

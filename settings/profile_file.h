@@ -1,31 +1,38 @@
 #pragma once
 
+// The initialization-file reader and writer under the settings file. Called by settings.cpp
+// (Load and Save), the fuzz target and the benchmarks.
+
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "settings/file_system.h"
+
 namespace settings {
 
-// An initialization file ("[section]" lines and "key=value" lines) reached one value at a
-// time: each call opens the file, searches it and closes it. Section and key names match
-// without regard to ASCII case; the first of duplicate sections or keys wins, and a key is
-// looked for only in the first section of its name. Blanks around names and values do not
-// count; a value in matching quotes ("..." or '...') is read without them, so a value with
-// blanks at either end, or in quotes itself, is written in double quotes. On disk the file is code
-// page 932, in here every text is UTF-8 (settings/cp932.h says what becomes of bytes that are not
-// code page 932).
+// An initialization file ("[section]" lines and "key=value" lines) held in memory. Section and
+// key names match without regard to ASCII case; the first of duplicate sections or keys wins,
+// and a key is looked for only in the first section of its name. Blanks around names and
+// values do not count; a value in matching quotes ("..." or '...') is read without them, so a
+// value with blanks at either end, or in quotes itself, is written in double quotes. The bytes
+// are code page 932, every text in here is UTF-8 (settings/cp932.h says what becomes of bytes
+// that are not code page 932).
 //
-// Writes replace the file through a temporary file in the same folder, flushed to disk before
-// a rename, keeping every other line as it was and the file's permissions; a write that cannot
-// be done throws core::Exception with "<full path> に書き込めません" and leaves the old file
-// whole. A value is written up to its first line break or NUL byte.
-class ProfileFile {
+// A write changes one value and keeps every other line as it was: a key that is there gets
+// its new value in place, a missing key goes after the last line of its section, a missing
+// section goes at the end after a blank line; new lines take the line ending of the first
+// line. A value is written up to its first line break or NUL byte.
+//
+// A leading UTF-8 byte order mark is skipped by the readers and kept by Bytes(). A text that
+// starts with a UTF-16 byte order mark holds no values here (IsUtf16).
+class ProfileText {
  public:
-  explicit ProfileFile(std::string path) : path_(std::move(path)) {}
-  const std::string& Path() const { return path_; }
+  explicit ProfileText(std::string bytes = {});
 
-  // At most 1023 bytes (code page 932) of the value; the default when the file or key is missing.
+  // At most 1023 bytes (code page 932) of the value; the default when the key is missing.
   std::string ReadString(std::string_view section, std::string_view key,
                          std::string_view defaultValue) const;
   // "0x"/"0X" (text longer than 2) -> "$"; leading spaces; [+-]decimal or $hex (<= 32 bits,
@@ -40,8 +47,54 @@ class ProfileFile {
   void WriteInteger(std::string_view section, std::string_view key, int32_t value);
   void WriteBool(std::string_view section, std::string_view key, bool value);
 
+  // The whole file as it would be on disk, byte order mark included.
+  std::string Bytes() const;
+  bool IsUtf16() const { return utf16_; }
+
  private:
+  std::string bytes_;  // without the byte order mark
+  bool bom_ = false;
+  bool utf16_ = false;
+};
+
+// The settings file on disk. Each read opens the file, reads it whole and closes it; a file
+// that is missing, unreadable or no regular file reads as holding no values.
+//
+// Update is the one way a write reaches the disk: under the save lock (settings/file_system.h)
+// it reads the file, lets the caller change it in memory and replaces the file once, through a
+// temporary file in the same folder that is flushed to disk before a rename (or, where no
+// temporary file can be made beside a file that may be written, by writing the file in place).
+// A symbolic link stays a link and its target is written, also a target that does not exist
+// yet. The file's permissions are kept; a new file is made as `newFileMode` says. Temporary
+// files left by a save that was killed are removed. A write that cannot be done throws
+// core::Exception with "<path> に書き込めません" (the path as given) and leaves the old file
+// whole: a file that may not be written, a folder without room for a new file, something that
+// is no regular file, a file that starts with a UTF-16 byte order mark.
+class ProfileFile {
+ public:
+  explicit ProfileFile(std::string path, fs::NewFileMode newFileMode = fs::NewFileMode::kUmask)
+      : path_(std::move(path)), newFileMode_(newFileMode) {}
+  const std::string& Path() const { return path_; }
+
+  // As ProfileText's, on the file as it is now.
+  std::string ReadString(std::string_view section, std::string_view key,
+                         std::string_view defaultValue) const;
+  int32_t ReadInteger(std::string_view section, std::string_view key, int32_t defaultValue) const;
+  bool ReadBool(std::string_view section, std::string_view key, bool defaultValue) const;
+
+  // Reads, edits and replaces the file once (see above).
+  void Update(const std::function<void(ProfileText&)>& edit);
+
+  // One value, by one Update each.
+  void WriteString(std::string_view section, std::string_view key, std::string_view value);
+  void WriteInteger(std::string_view section, std::string_view key, int32_t value);
+  void WriteBool(std::string_view section, std::string_view key, bool value);
+
+ private:
+  ProfileText Read() const;
+
   std::string path_;
+  fs::NewFileMode newFileMode_;
 };
 
 }  // namespace settings

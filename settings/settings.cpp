@@ -1,198 +1,111 @@
+// Where the settings file lives, and Load and Save (settings/settings.h): the file's values in
+// file order, read and written one by one.
+
 #include "settings/settings.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
+#include <algorithm>
 
 #include "core/number_text.h"
+#include "settings/file_system.h"
 #include "settings/profile_file.h"
 
 namespace settings {
 namespace {
 
-std::string& PathOverride() {
-  static std::string path;
-  return path;
+// The program's path without the file name's last "." part.
+std::string_view WithoutExtension(std::string_view programPath) {
+  const size_t slash = programPath.find_last_of(fs::kPathSeparators);
+  const size_t nameStart = slash == std::string_view::npos ? 0 : slash + 1;
+  const size_t dot = programPath.rfind('.');
+  return programPath.substr(
+      0, dot != std::string_view::npos && dot >= nameStart ? dot : programPath.size());
 }
 
-// What an entry holds in the file.
-enum class Kind {
-  Integer,  // decimal; defaults to the centred window position
-  YesNo,    // "1" or "0"
-  Number,   // a number text, parsed and formatted with the run's decimal separator
-  Text,     // stored and restored unchanged
-};
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.find_last_of(fs::kPathSeparators);
+  return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
 
-// Where an entry's value lives in the program.
-enum class Slot {
-  Top,
-  Left,
-  Backup,
-  MainValue,
-  MemoryValue,
-  DisplayText,
-  BackScreen,
-  MemoryMark,
-  PlusMark,
-  MinusMark,
-};
+int IntoPlaceRange(int32_t stored) { return std::clamp<int32_t>(stored, kPlaceMin, kPlaceMax); }
 
-struct Entry {
-  std::string_view section;
-  std::string_view key;
-  Kind kind;
-  Slot slot;
-  std::string_view defaultValue;  // for YesNo, Number and Text
-  bool backupOnly;                // read and written only with the backup switch on
-};
-
-// The file's entries, in the order they are read and written.
-constexpr Entry kEntries[] = {
-    {"pos", "top", Kind::Integer, Slot::Top, "", false},
-    {"pos", "left", Kind::Integer, Slot::Left, "", false},
-    {"buckup", "bool", Kind::YesNo, Slot::Backup, "0", false},
-    {"buckup", "main", Kind::Number, Slot::MainValue, "0", true},
-    {"buckup", "memorys", Kind::Number, Slot::MemoryValue, "0", true},
-    {"buckup", "ekisyou", Kind::Text, Slot::DisplayText, "0", true},
-    {"buckup", "ekisyou_buck", Kind::Text, Slot::BackScreen, "0", true},
-    {"display", "memory", Kind::YesNo, Slot::MemoryMark, "0", true},
-    {"display", "plus", Kind::YesNo, Slot::PlusMark, "0", true},
-    {"display", "minas", Kind::YesNo, Slot::MinusMark, "0", true},
-};
-
-core::Indicator MarkOf(Slot slot) {
-  switch (slot) {
-    case Slot::PlusMark:
-      return core::Indicator::Plus;
-    case Slot::MinusMark:
-      return core::Indicator::Minus;
-    default:
-      return core::Indicator::Memory;
+// A stored number that does not parse is reported; its register keeps the value Reset gave
+// it, and the rest of the file is still read.
+void ReadNumber(const ProfileFile& file, std::string_view key, char separator, double& value,
+                const LoadReport& report) {
+  try {
+    value = core::Parse(file.ReadString("buckup", key, "0"), separator);
+  } catch (const core::Exception& error) {
+    if (report) report(error);
   }
-}
-
-double& NumberOf(core::Registers& regs, Slot slot) {
-  return slot == Slot::MainValue ? regs.MainValue : regs.MemoryValue;
-}
-double NumberOf(const core::Registers& regs, Slot slot) {
-  return slot == Slot::MainValue ? regs.MainValue : regs.MemoryValue;
-}
-
-std::string ExecutablePath() {
-  std::string path(256, '\0');
-  for (;;) {
-    const ssize_t length = ::readlink("/proc/self/exe", path.data(), path.size());
-    if (length < 0) return {};
-    if (static_cast<size_t>(length) < path.size()) {
-      path.resize(static_cast<size_t>(length));
-      break;
-    }
-    path.resize(path.size() * 2);
-  }
-  // A program file replaced while it runs (an upgrade) reads "<path> (deleted)".
-  constexpr std::string_view kDeleted = " (deleted)";
-  struct stat info {};
-  if (path.ends_with(kDeleted) && ::stat(path.c_str(), &info) != 0) {
-    path.resize(path.size() - kDeleted.size());
-  }
-  return path;
 }
 
 }  // namespace
 
 std::string SettingsPathFor(std::string_view programPath) {
-  const size_t slash = programPath.rfind('/');
-  const size_t nameStart = slash == std::string_view::npos ? 0 : slash + 1;
-  const size_t dot = programPath.rfind('.');
-  std::string path(programPath.substr(
-      0, dot != std::string_view::npos && dot >= nameStart ? dot : programPath.size()));
-  return path + ".ini";
+  return std::string(WithoutExtension(programPath)) + ".ini";
 }
 
-std::string SettingsPath() {
-  if (!PathOverride().empty()) return PathOverride();
-  const std::string program = ExecutablePath();
-  return program.empty() ? std::string() : SettingsPathFor(program);
+std::string InstallMarkerFor(std::string_view programPath) {
+  return std::string(WithoutExtension(programPath)) + ".installed";
 }
 
-void OverrideSettingsPathForTest(std::string path) { PathOverride() = std::move(path); }
+SettingsFile SettingsFileFor(std::string_view programPath, bool installed,
+                             std::string_view configFolder) {
+  if (!installed) return SettingsFile(SettingsPathFor(programPath));
+  if (configFolder.empty()) return SettingsFile(std::string(), true);
+  return SettingsFile(std::string(configFolder) + "/mirukaru/mirukaru.ini", true);
+}
 
-void Load(core::Calculator& calc, WindowPlace& place, int screenWidth, int screenHeight,
-          const std::function<void(const core::Exception&)>& report) {
-  const ProfileFile file(SettingsPath());
+SettingsFile ProgramSettingsFile() {
+  const std::string program = fs::ProgramPath();
+  if (program.empty()) return SettingsFile(std::string());
+  const bool installed = fs::Exists(InstallMarkerFor(program));
+  return SettingsFileFor(program, installed, installed ? fs::UserConfigFolder() : std::string());
+}
+
+void Load(const SettingsFile& settingsFile, core::Calculator& calc, WindowPlace& place,
+          int screenWidth, int screenHeight, const LoadReport& report) {
+  const ProfileFile file(settingsFile.path);
+  place.SetTop(
+      IntoPlaceRange(file.ReadInteger("pos", "top", (screenHeight - kFaceSize.height) / 2)));
+  place.SetLeft(
+      IntoPlaceRange(file.ReadInteger("pos", "left", (screenWidth - kFaceSize.width) / 2)));
+  const bool backup = file.ReadBool("buckup", "bool", false);
+  place.SetBackup(backup);
+  if (!backup) return;
+  core::Registers& regs = calc.Regs();
+  ReadNumber(file, "main", calc.Separator(), regs.MainValue, report);
+  ReadNumber(file, "memorys", calc.Separator(), regs.MemoryValue, report);
   core::Display& screen = calc.Screen();
-  bool backup = false;
-  for (const Entry& entry : kEntries) {
-    if (entry.backupOnly && !backup) continue;
-    switch (entry.kind) {
-      case Kind::Integer:
-        if (entry.slot == Slot::Top) {
-          place.SetTop(
-              file.ReadInteger(entry.section, entry.key, (screenHeight - kWindowHeight) / 2));
-        } else {
-          place.SetLeft(
-              file.ReadInteger(entry.section, entry.key, (screenWidth - kWindowWidth) / 2));
-        }
-        break;
-      case Kind::YesNo: {
-        const bool on = file.ReadBool(entry.section, entry.key, entry.defaultValue == "1");
-        if (entry.slot == Slot::Backup) {
-          place.SetBackup(on);
-          backup = on;
-        } else {
-          screen.ShowIndicator(MarkOf(entry.slot), on);
-        }
-        break;
-      }
-      case Kind::Number:
-        // A value that does not parse is reported; its register keeps the value Reset gave
-        // it, and the rest of the file is still read.
-        try {
-          NumberOf(calc.Regs(), entry.slot) = core::Parse(
-              file.ReadString(entry.section, entry.key, entry.defaultValue), calc.Separator());
-        } catch (const core::Exception& error) {
-          if (report) report(error);
-        }
-        break;
-      case Kind::Text: {
-        core::Text text(file.ReadString(entry.section, entry.key, entry.defaultValue));
-        if (entry.slot == Slot::DisplayText) {
-          screen.SetDisplayText(std::move(text));
-        } else {
-          calc.Regs().BackScreen = std::move(text);
-        }
-        break;
-      }
-    }
-  }
+  screen.SetDisplayText(core::Text(file.ReadString("buckup", "ekisyou", "0")));
+  regs.BackScreen = core::Text(file.ReadString("buckup", "ekisyou_buck", "0"));
+  screen.ShowIndicator(core::Indicator::Memory, file.ReadBool("display", "memory", false));
+  screen.ShowIndicator(core::Indicator::Plus, file.ReadBool("display", "plus", false));
+  screen.ShowIndicator(core::Indicator::Minus, file.ReadBool("display", "minas", false));
 }
 
-void Save(const core::Calculator& calc, const WindowPlace& place) {
-  ProfileFile file(SettingsPath());
-  const core::Display& screen = calc.Screen();
-  const bool backup = place.Backup();
-  for (const Entry& entry : kEntries) {
-    if (entry.backupOnly && !backup) continue;
-    switch (entry.kind) {
-      case Kind::Integer:
-        file.WriteInteger(entry.section, entry.key,
-                          entry.slot == Slot::Top ? place.Top() : place.Left());
-        break;
-      case Kind::YesNo:
-        file.WriteBool(
-            entry.section, entry.key,
-            entry.slot == Slot::Backup ? backup : screen.IndicatorShown(MarkOf(entry.slot)));
-        break;
-      case Kind::Number:
-        file.WriteString(entry.section, entry.key,
-                         core::Format(NumberOf(calc.Regs(), entry.slot), calc.Separator()));
-        break;
-      case Kind::Text:
-        file.WriteString(entry.section, entry.key,
-                         entry.slot == Slot::DisplayText ? screen.DisplayText().View()
-                                                         : calc.Regs().BackScreen.View());
-        break;
-    }
-  }
+void Save(const SettingsFile& settingsFile, const core::Calculator& calc,
+          const WindowPlace& place) {
+  const std::string& path = settingsFile.path;
+  if (settingsFile.ownerOnly && !path.empty()) fs::MakeOwnerOnlyFolder(FolderOf(path));
+  ProfileFile file(path,
+                   settingsFile.ownerOnly ? fs::NewFileMode::kOwnerOnly : fs::NewFileMode::kUmask);
+  file.Update([&](ProfileText& text) {
+    const bool backup = place.Backup();
+    text.WriteInteger("pos", "top", place.Top());
+    text.WriteInteger("pos", "left", place.Left());
+    text.WriteBool("buckup", "bool", backup);
+    if (!backup) return;
+    const core::Registers& regs = calc.Regs();
+    const core::Display& screen = calc.Screen();
+    text.WriteString("buckup", "main", core::Format(regs.MainValue, calc.Separator()));
+    text.WriteString("buckup", "memorys", core::Format(regs.MemoryValue, calc.Separator()));
+    text.WriteString("buckup", "ekisyou", screen.DisplayText().View());
+    text.WriteString("buckup", "ekisyou_buck", regs.BackScreen.View());
+    text.WriteBool("display", "memory", screen.IndicatorShown(core::Indicator::Memory));
+    text.WriteBool("display", "plus", screen.IndicatorShown(core::Indicator::Plus));
+    text.WriteBool("display", "minas", screen.IndicatorShown(core::Indicator::Minus));
+  });
 }
 
 }  // namespace settings

@@ -3,8 +3,10 @@
 // The settings file: where the window position, the backup switch and, with the switch on,
 // the calculator's visible state persist between runs.
 //
-//   profile_file.h  ProfileFile, the initialization-file reader and writer
-//   settings.h      the file's place beside the program, Load and Save
+//   file_system.h   the operating system's file calls (one implementation per platform)
+//   cp932.h         the code page of the file on disk
+//   profile_file.h  ProfileText and ProfileFile, the initialization-file reader and writer
+//   settings.h      where the file lives, Load and Save
 //
 // Who calls it: the calculator window loads while it is created and saves while it is
 // destroyed; the probe does the same around a run of keys. Uses the core for the registers
@@ -12,6 +14,8 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "core/calculator.h"
 
@@ -47,23 +51,58 @@ class PlainPlace : public WindowPlace {
   bool backup_ = false;
 };
 
-// The settings file of the running program: its real path (/proc/self/exe, symlinks resolved)
-// with the file name's last "." part replaced by ".ini", or ".ini" appended.
-std::string SettingsPath();
-// The same rule for a given program path.
-std::string SettingsPathFor(std::string_view programPath);
-// Tests point the settings elsewhere; empty restores the program's own place.
-void OverrideSettingsPathForTest(std::string path);
+// Where a settings file is and how it is made when it is missing.
+struct SettingsFile {
+  SettingsFile(std::string filePath, bool userOwn = false)  // NOLINT: a plain path converts
+      : path(std::move(filePath)), ownerOnly(userOwn) {}
+  std::string path;
+  // The user's own file in the user's configuration folder: a missing folder is made 0700
+  // (with its missing parents), a missing file 0600. Otherwise a new file follows the umask.
+  bool ownerOnly;
+};
 
-inline constexpr int kWindowWidth = 150;
-inline constexpr int kWindowHeight = 235;
+// The file beside a program that is run from a folder of its own: the program's path with
+// the file name's last "." part replaced by ".ini", or ".ini" appended.
+std::string SettingsPathFor(std::string_view programPath);
+
+// The marker the install rules put beside an installed program (the same rule with
+// ".installed"). Its presence says: this copy belongs to the system, so each user keeps the
+// settings in their own configuration folder, and nothing is ever written beside it.
+std::string InstallMarkerFor(std::string_view programPath);
+
+// The settings file of a program: beside it, or with the install marker
+// "<configFolder>/mirukaru/mirukaru.ini" (owner only). `configFolder` is the user's
+// configuration folder (settings/file_system.h UserConfigFolder); an empty one gives an empty
+// path, which reads as a missing file and refuses writes.
+SettingsFile SettingsFileFor(std::string_view programPath, bool installed,
+                             std::string_view configFolder);
+
+// The settings file of the running program (its real path, symbolic links resolved).
+SettingsFile ProgramSettingsFile();
+
+// The window's size, the size of the face picture; a missing position centres it.
+struct FaceSize {
+  int width, height;
+};
+inline constexpr FaceSize kFaceSize{150, 235};
+
+// The window system places a window at 16-bit coordinates (X11), so a stored top or left
+// outside this range is brought to its nearest end when it is read: the window is shown where
+// the file says as far as it can be, and the next save writes where it really was.
+inline constexpr int kPlaceMin = -32768;
+inline constexpr int kPlaceMax = 32767;
+
+using LoadReport = std::function<void(const core::Exception&)>;
 
 // Reads the file into the window and the calculator. A stored number that does not parse or
 // overflows is handed to `report` and its register keeps its reset value; loading goes on.
-void Load(core::Calculator& calc, WindowPlace& place, int screenWidth, int screenHeight,
-          const std::function<void(const core::Exception&)>& report);
+void Load(const SettingsFile& file, core::Calculator& calc, WindowPlace& place, int screenWidth,
+          int screenHeight, const LoadReport& report);
 
-// Writes the file; the first write that fails throws and ends the save.
-void Save(const core::Calculator& calc, const WindowPlace& place);
+// Writes the window's place and switch and, with the switch on, the calculator's state into
+// the file in one replace. A save that cannot be done throws core::Exception with
+// "<path> に書き込めません" and leaves the old file whole; the caller reports it (the program
+// shows it and ends with status 1).
+void Save(const SettingsFile& file, const core::Calculator& calc, const WindowPlace& place);
 
 }  // namespace settings

@@ -96,8 +96,7 @@ void PrintState(const Session& session, std::ostream& out) {
 void RunKeysWithSettings(Session& session, const std::vector<KeyAction>& keys,
                          const std::string& settingsPath, int screenWidth, int screenHeight,
                          std::ostream& out) {
-  settings::OverrideSettingsPathForTest(settingsPath);
-  settings::Load(session.calc, session.place, screenWidth, screenHeight,
+  settings::Load(settingsPath, session.calc, session.place, screenWidth, screenHeight,
                  [&out](const core::Exception& error) {
                    out << "error 0 ";
                    PrintError(out, error);
@@ -106,12 +105,11 @@ void RunKeysWithSettings(Session& session, const std::vector<KeyAction>& keys,
   out << "pos " << session.place.Top() << ' ' << session.place.Left() << '\n';
   out << "backup " << (session.place.Backup() ? 1 : 0) << '\n';
   try {
-    settings::Save(session.calc, session.place);
+    settings::Save(settingsPath, session.calc, session.place);
   } catch (const core::Exception& error) {
     out << "error save ";
     PrintError(out, error);
   }
-  settings::OverrideSettingsPathForTest("");
 }
 
 bool RunFormat(std::istream& in, std::ostream& out, char separator, std::string& problem) {

@@ -38,7 +38,7 @@ struct KeyCase {
   std::function<void(core::Calculator&)> action;
 };
 
-// Rows print as their names.
+// gtest names a row by its label.
 void PrintTo(const KeyCase& row, std::ostream* out) { *out << row.label; }
 
 class KeyWiringTest : public FormsTest, public ::testing::WithParamInterface<KeyCase> {};
@@ -279,7 +279,7 @@ struct ShapeCase {
   QRegion (*region)();
 };
 
-// Rows print as their names.
+// gtest names a row by its name.
 void PrintTo(const ShapeCase& row, std::ostream* out) { *out << row.name; }
 
 QRegion Ellipse() { return platform::qt::EllipticRegion(0, 0, 150, 235); }

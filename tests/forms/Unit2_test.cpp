@@ -42,7 +42,7 @@ struct LayoutCase {
   std::string text;
 };
 
-// Rows print as their names.
+// gtest names a row by its name.
 void PrintTo(const LayoutCase& row, std::ostream* out) { *out << row.name; }
 
 class LayoutTest : public MessageTest, public ::testing::WithParamInterface<LayoutCase> {};
@@ -118,7 +118,7 @@ struct KeyCase {
   bool closes;
 };
 
-// Rows print as their names.
+// gtest names a row by its name.
 void PrintTo(const KeyCase& row, std::ostream* out) { *out << row.name; }
 
 class MessageKeyTest : public MessageTest, public ::testing::WithParamInterface<KeyCase> {};

@@ -36,7 +36,7 @@ struct FitCase {
   int size;
 };
 
-// Rows print as their names.
+// gtest names a row by its name.
 void PrintTo(const FitCase& row, std::ostream* out) { *out << row.name; }
 
 class FitWholeTest : public ::testing::TestWithParam<FitCase> {};

@@ -24,7 +24,7 @@ struct MapCase {
   KeyCommand command;
 };
 
-// Rows print as their names.
+// gtest names a row by its name.
 void PrintTo(const MapCase& row, std::ostream* out) { *out << row.name; }
 
 KeyEvent Typed(const char* text, Key key = Key::Other, unsigned modifiers = platform::kNoModifier) {
@@ -88,7 +88,7 @@ struct PasteCase {
   const char* error;
 };
 
-// Rows print as their names.
+// gtest names a row by its name.
 void PrintTo(const PasteCase& row, std::ostream* out) { *out << row.name; }
 
 class PasteTest : public ::testing::TestWithParam<PasteCase> {};

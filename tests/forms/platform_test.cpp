@@ -25,7 +25,7 @@ struct ShapeCase {
   bool inside;
 };
 
-// Rows print as their names.
+// gtest names a row by its name.
 void PrintTo(const ShapeCase& row, std::ostream* out) { *out << row.name; }
 
 QRegion Ellipse() { return platform::qt::EllipticRegion(0, 0, 150, 235); }
@@ -79,7 +79,7 @@ struct FullStopCase {
   const char* shown;
 };
 
-// Rows print as their names.
+// gtest names a row by its name.
 void PrintTo(const FullStopCase& row, std::ostream* out) { *out << row.name; }
 
 class FullStopTest : public ::testing::TestWithParam<FullStopCase> {};
@@ -112,7 +112,7 @@ struct PlatformCase {
   bool xcb;
 };
 
-// Rows print as their names.
+// gtest names a row by its name.
 void PrintTo(const PlatformCase& row, std::ostream* out) { *out << row.name; }
 
 class PlatformChoiceTest : public ::testing::TestWithParam<PlatformCase> {};
@@ -211,7 +211,7 @@ struct MouseCase {
   const char* log;
 };
 
-// Rows print as their names.
+// gtest names a row by its name.
 void PrintTo(const MouseCase& row, std::ostream* out) { *out << row.name; }
 
 class MouseRuleTest : public KeyFormTest, public ::testing::WithParamInterface<MouseCase> {};
@@ -443,7 +443,7 @@ struct KeyCase {
   unsigned modifiers;
 };
 
-// Rows print as their names.
+// gtest names a row by its name.
 void PrintTo(const KeyCase& row, std::ostream* out) { *out << row.name; }
 
 class KeyEventTest : public KeyFormTest, public ::testing::WithParamInterface<KeyCase> {};

@@ -5,7 +5,7 @@
 set -uo pipefail
 probe=$1
 export LC_ALL=C
-work=$(mktemp -d)
+work=$(mktemp -d) || exit 1
 trap 'rm -rf "$work"' EXIT
 ini=$work/m.ini
 failures=0

@@ -1,11 +1,23 @@
+// ProfileText and ProfileFile (settings/profile_file.h): integer and value reads, names,
+// layout of writes, bad files, safe writes, links, byte order marks, the save lock and the
+// leftovers of a killed save. Part of settings_tests.
+
 #include "settings/profile_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <climits>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "core/errors.h"
 #include "tests/settings/test_support.h"
@@ -31,6 +43,8 @@ struct IntegerRow {
   std::string stored;  // the value as it stands after "top=" in the file
   int32_t expected;    // the default is 7
 };
+
+void PrintTo(const IntegerRow& row, std::ostream* out) { settings_test::PrintRowName(row, out); }
 
 class ReadIntegerTest : public ProfileFileTest, public testing::WithParamInterface<IntegerRow> {};
 
@@ -171,6 +185,8 @@ struct ValueRow {
   std::string value;
 };
 
+void PrintTo(const ValueRow& row, std::ostream* out) { settings_test::PrintRowName(row, out); }
+
 class ReadBackTest : public ProfileFileTest, public testing::WithParamInterface<ValueRow> {};
 
 TEST_P(ReadBackTest, EveryValueWrittenReadsBack) {
@@ -237,6 +253,8 @@ struct BadFileRow {
   int32_t top;  // what [pos] top reads as; the default is 7
 };
 
+void PrintTo(const BadFileRow& row, std::ostream* out) { settings_test::PrintRowName(row, out); }
+
 class BadFileTest : public ProfileFileTest, public testing::WithParamInterface<BadFileRow> {};
 
 TEST_P(BadFileTest, ReadsAndWritesWithoutHarm) {
@@ -263,7 +281,7 @@ INSTANTIATE_TEST_SUITE_P(
                     BadFileRow{"carriage_returns_only", "[pos]\rtop=5\r", 7},
                     BadFileRow{"nul_bytes", "[pos]\0x\n\0\0junk\ntop=5\0 9\n"s, 5},
                     BadFileRow{"nul_in_a_name", "[pos]\nt\0p=1\ntop=5\n"s, 5},
-                    BadFileRow{"not_code_page_932", "\xff\xfe\x80[pos]\n[pos]\n\x85=\xfd\ntop=5\n",
+                    BadFileRow{"not_code_page_932", "\x80\xff\xfe[pos]\n[pos]\n\x85=\xfd\ntop=5\n",
                                5},
                     BadFileRow{"megabyte_line_before", kMegabytes + "\n[pos]\ntop=5\n", 5},
                     BadFileRow{"megabyte_line_inside", "[pos]\n" + kMegabytes + "=1\ntop=5\n", 5},
@@ -294,15 +312,35 @@ std::string WriteError(ProfileFile& file) {
   return "no error";
 }
 
-TEST_F(ProfileFileTest, ReadOnlyFolderRefusesTheWrite) {
-  WriteBytes(path_, "[pos]\ntop=5\n");
+// A file the user may write in a folder the user may not (an administrator's prepared file)
+// is written in place; a new file there, or a read-only file there, is refused.
+TEST_F(ProfileFileTest, ReadOnlyFolderWritesAWritableFileInPlace) {
+  WriteBytes(path_, "[pos]\ntop=5\nleft=" + std::string(100, '7') + "\n");
+  const std::string readOnly = folder_.File("read-only.ini");
+  WriteBytes(readOnly, "[pos]\ntop=5\n");
+  ASSERT_EQ(::chmod(readOnly.c_str(), 0444), 0);
+  struct stat before {};
+  ASSERT_EQ(::stat(path_.c_str(), &before), 0);
   ASSERT_EQ(::chmod(folder_.Path().c_str(), 0555), 0);
   settings_test::PermissionBitsHonoured asUser;
   if (settings_test::CanCreateIn(folder_.Path())) GTEST_SKIP() << "permission bits are ignored";
-  EXPECT_EQ(WriteError(file_), path_ + " に書き込めません");
-  EXPECT_EQ(ReadBytes(path_), "[pos]\ntop=5\n");
+
+  file_.Update([](settings::ProfileText& text) {
+    text.WriteInteger("pos", "top", 6);
+    text.WriteInteger("pos", "left", 1);  // the file gets shorter
+  });
+  EXPECT_EQ(ReadBytes(path_), "[pos]\ntop=6\nleft=1\n");
+  struct stat after {};
+  ASSERT_EQ(::stat(path_.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(settings_test::EntryCount(folder_.Path()), 2u);
+
+  ProfileFile readOnlyFile(readOnly);
+  EXPECT_EQ(WriteError(readOnlyFile), readOnly + " に書き込めません");
+  EXPECT_EQ(ReadBytes(readOnly), "[pos]\ntop=5\n");
   ProfileFile fresh(folder_.File("fresh.ini"));
   EXPECT_EQ(WriteError(fresh), folder_.File("fresh.ini") + " に書き込めません");
+  EXPECT_EQ(settings_test::EntryCount(folder_.Path()), 2u);
 }
 
 TEST_F(ProfileFileTest, ReadOnlyFileRefusesTheWrite) {
@@ -356,6 +394,154 @@ TEST_F(ProfileFileTest, NewFileFollowsTheUmask) {
 TEST_F(ProfileFileTest, MissingFolderRefusesTheWrite) {
   ProfileFile nowhere(folder_.File("no/such/folder/x.ini"));
   EXPECT_EQ(WriteError(nowhere), folder_.File("no/such/folder/x.ini") + " に書き込めません");
+}
+
+// --- odd files ---------------------------------------------------------------------------------
+
+struct LinkRow {
+  const char* name;
+  std::vector<std::pair<std::string, std::string>> links;  // in the folder: name -> where to
+  const char* written;  // the file the write reaches, relative to the folder; "" refuses it
+};
+void PrintTo(const LinkRow& row, std::ostream* out) { settings_test::PrintRowName(row, out); }
+
+class LinkTest : public ProfileFileTest, public testing::WithParamInterface<LinkRow> {};
+
+// The settings path is "link.ini"; a link stays a link whatever happens.
+TEST_P(LinkTest, ALinkIsWrittenThroughAndStaysALink) {
+  for (const auto& [name, to] : GetParam().links) {
+    ASSERT_EQ(::symlink(to.c_str(), folder_.File(name).c_str()), 0) << name;
+  }
+  const std::string link = folder_.File("link.ini");
+  ProfileFile throughLink(link);
+  const std::string written = GetParam().written;
+  if (written.empty()) {
+    EXPECT_EQ(WriteError(throughLink), link + " に書き込めません");
+  } else {
+    throughLink.WriteInteger("pos", "top", 1);
+    EXPECT_EQ(ReadBytes(folder_.File(written)), "[pos]\ntop=1\n");
+    EXPECT_EQ(throughLink.ReadInteger("pos", "top", 7), 1);
+  }
+  for (const auto& [name, to] : GetParam().links) {
+    struct stat info {};
+    ASSERT_EQ(::lstat(folder_.File(name).c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode)) << name;
+  }
+  EXPECT_EQ(settings_test::EntryCount(folder_.Path()),
+            GetParam().links.size() + (written.empty() ? 0 : 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, LinkTest,
+    testing::Values(
+        LinkRow{"dangling", {{"link.ini", "target.ini"}}, "target.ini"},
+        LinkRow{
+            "dangling_chain", {{"link.ini", "middle.ini"}, {"middle.ini", "end.ini"}}, "end.ini"},
+        LinkRow{"dangling_into_a_missing_folder", {{"link.ini", "no/such/target.ini"}}, ""},
+        LinkRow{"loop", {{"link.ini", "other.ini"}, {"other.ini", "link.ini"}}, ""}),
+    [](const testing::TestParamInfo<LinkRow>& info) { return std::string(info.param.name); });
+
+TEST_F(ProfileFileTest, ALinkIntoAnotherFolderWritesThere) {
+  ASSERT_EQ(::mkdir(folder_.File("real").c_str(), 0700), 0);
+  ASSERT_EQ(::symlink("real/target.ini", path_.c_str()), 0);
+  file_.WriteInteger("pos", "top", 2);
+  EXPECT_EQ(ReadBytes(folder_.File("real/target.ini")), "[pos]\ntop=2\n");
+  EXPECT_EQ(settings_test::EntryCount(folder_.File("real")), 1u);
+}
+
+struct EncodingRow {
+  const char* name;
+  std::string content;
+  int32_t top;          // what [pos] top reads as; the default is 7
+  std::string written;  // the file after writing left=1; empty: the write is refused
+};
+void PrintTo(const EncodingRow& row, std::ostream* out) { settings_test::PrintRowName(row, out); }
+
+class EncodingTest : public ProfileFileTest, public testing::WithParamInterface<EncodingRow> {};
+
+TEST_P(EncodingTest, ByteOrderMarks) {
+  WriteBytes(path_, GetParam().content);
+  EXPECT_EQ(file_.ReadInteger("pos", "top", 7), GetParam().top);
+  if (GetParam().written.empty()) {
+    try {
+      file_.WriteInteger("pos", "left", 1);
+      ADD_FAILURE() << "the write went through";
+    } catch (const core::Exception& error) {
+      EXPECT_EQ(error.Message(), path_ + " に書き込めません");
+    }
+    EXPECT_EQ(ReadBytes(path_), GetParam().content);
+  } else {
+    file_.WriteInteger("pos", "left", 1);
+    EXPECT_EQ(ReadBytes(path_), GetParam().written);
+  }
+  EXPECT_EQ(settings_test::EntryCount(folder_.Path()), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, EncodingTest,
+    testing::Values(EncodingRow{"utf8_mark", "\xEF\xBB\xBF[pos]\ntop=5\n", 5,
+                                "\xEF\xBB\xBF[pos]\ntop=5\nleft=1\n"},
+                    EncodingRow{"utf8_mark_alone", "\xEF\xBB\xBF", 7,
+                                "\xEF\xBB\xBF[pos]\nleft=1\n"},
+                    EncodingRow{"utf8_mark_then_other_section", "\xEF\xBB\xBF[x]\r\na=1\r\n", 7,
+                                "\xEF\xBB\xBF[x]\r\na=1\r\n\r\n[pos]\r\nleft=1\r\n"},
+                    EncodingRow{"utf8_mark_not_at_the_start", "[pos]\n\xEF\xBB\xBFtop=5\ntop=6\n",
+                                6, "[pos]\n\xEF\xBB\xBFtop=5\ntop=6\nleft=1\n"},
+                    EncodingRow{"utf16_little_endian",
+                                "\xFF\xFE[\0p\0o\0s\0]\0\n\0t\0o\0p\0=\0005\0\n\0"s, 7, ""},
+                    EncodingRow{"utf16_big_endian",
+                                "\xFE\xFF\0[\0p\0o\0s\0]\0\n\0t\0o\0p\0=\0005\0\n"s, 7, ""}),
+    [](const testing::TestParamInfo<EncodingRow>& info) { return std::string(info.param.name); });
+
+// --- one save at a time ------------------------------------------------------------------------
+
+// Whether /proc/locks shows a process waiting for a lock on the file with inode `inode`.
+bool SomeoneWaitsFor(ino_t inode) {
+  std::ifstream locks("/proc/locks");
+  const std::string suffix = ":" + std::to_string(inode);
+  for (std::string line; std::getline(locks, line);) {
+    if (line.find("->") == std::string::npos) continue;
+    std::istringstream fields(line);
+    for (std::string field; fields >> field;) {
+      if (field.ends_with(suffix)) return true;
+    }
+  }
+  return false;
+}
+
+TEST_F(ProfileFileTest, AWriteWaitsForTheSaveLock) {
+  WriteBytes(path_, "[pos]\ntop=5\n");
+  auto lock = std::make_unique<settings::fs::SaveLock>(path_);
+  ASSERT_TRUE(lock->Held());
+  struct stat lockFile {};
+  ASSERT_EQ(::stat(folder_.File(".mirukaru.ini.lock").c_str(), &lockFile), 0);
+
+  std::thread writer([this] { ProfileFile(path_).WriteInteger("pos", "top", 6); });
+  bool waiting = false;
+  for (int i = 0; i < 2000 && !(waiting = SomeoneWaitsFor(lockFile.st_ino)); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_TRUE(waiting) << "the write did not wait for the lock";
+  EXPECT_EQ(ReadBytes(path_), "[pos]\ntop=5\n");
+  lock.reset();
+  writer.join();
+  EXPECT_EQ(ReadBytes(path_), "[pos]\ntop=6\n");
+  EXPECT_EQ(settings_test::EntryCount(folder_.Path()), 1u);  // the lock file goes with its holder
+}
+
+TEST_F(ProfileFileTest, TemporaryFilesOfAKilledSaveGoAtTheNextSave) {
+  WriteBytes(path_, "[pos]\ntop=5\n");
+  const char* leftovers[] = {".mirukaru.ini.0.tmp", ".mirukaru.ini.3f9a0c1d2e4b5a69.tmp",
+                             ".mirukaru.ini.lock"};
+  const char* others[] = {".mirukaru.ini.notes.tmp", ".other.ini.3f9a.tmp", "mirukaru.ini.1.tmp",
+                          ".mirukaru.ini.3F9A.tmp", ".mirukaru.ini..tmp"};
+  for (const char* name : leftovers) WriteBytes(folder_.File(name), "half a file");
+  for (const char* name : others) WriteBytes(folder_.File(name), "not ours");
+  file_.WriteInteger("pos", "top", 6);
+  EXPECT_EQ(ReadBytes(path_), "[pos]\ntop=6\n");
+  for (const char* name : leftovers) EXPECT_FALSE(std::filesystem::exists(folder_.File(name)));
+  for (const char* name : others) EXPECT_EQ(ReadBytes(folder_.File(name)), "not ours") << name;
+  EXPECT_EQ(settings_test::EntryCount(folder_.Path()), 1u + std::size(others));
 }
 
 }  // namespace

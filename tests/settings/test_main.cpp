@@ -1,3 +1,5 @@
+// settings_tests' main: the locale pinned, then every test.
+
 #include <gtest/gtest.h>
 
 #include <clocale>

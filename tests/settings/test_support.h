@@ -1,16 +1,23 @@
 #pragma once
 
+// What the settings tests share: a temporary folder, whole-file reads and writes, the
+// permission bits as a plain user meets them, a file size limit, and the rows' names.
+
 #include <fcntl.h>
 #include <linux/capability.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
+#include <stdexcept>
 #include <string>
 
 namespace settings_test {
@@ -21,9 +28,16 @@ class TempFolder {
   TempFolder() {
     const char* base = std::getenv("TMPDIR");
     std::string pattern = std::string(base && *base ? base : "/tmp") + "/mirukaru-test-XXXXXX";
-    if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+    // Without a folder of its own a test would write beside whatever path is left; the
+    // exception fails the test where it stands.
+    if (::mkdtemp(pattern.data()) == nullptr) {
+      throw std::runtime_error("cannot make a temporary folder " + pattern + ": " +
+                               std::strerror(errno));
+    }
+    path_ = pattern;
   }
   ~TempFolder() {
+    if (path_.empty()) return;
     std::error_code ignored;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(path_, ignored)) {
       if (entry.is_directory(ignored)) {
@@ -134,5 +148,12 @@ class FileSizeLimit {
   void (*oldHandler_)(int) = SIG_DFL;
   bool active_ = false;
 };
+
+// Prints a table row as its name, so that the list of tests names each row the same way on
+// every run.
+template <typename Row>
+void PrintRowName(const Row& row, std::ostream* out) {
+  *out << row.name;
+}
 
 }  // namespace settings_test

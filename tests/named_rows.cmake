@@ -1,4 +1,5 @@
 # cmake -DPROGRAM=<a gtest program> -P named_rows.cmake
+# (registered as the test <program>.named_rows by mirukaru_named_rows() in tests/CMakeLists.txt)
 #
 # Fails unless two listings of the program's tests (--gtest_list_tests) are the same and every
 # parameterised row prints as its own name ("Row  # GetParam() = Row"), never as raw bytes.

@@ -1,0 +1,302 @@
+// The settings code's file calls on Linux and other POSIX systems (settings/file_system.h says
+// what each one does). Built for every target but Windows.
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <climits>
+#include <cstdlib>
+#include <random>
+#include <vector>
+
+#include "settings/file_system.h"
+
+namespace settings::fs {
+namespace {
+
+class Fd {
+ public:
+  explicit Fd(int fd = -1) : fd_(fd) {}
+  ~Fd() { Close(); }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  void Reset(int fd) {
+    Close();
+    fd_ = fd;
+  }
+  int Get() const { return fd_; }
+  explicit operator bool() const { return fd_ >= 0; }
+  int Close() {
+    const int result = fd_ >= 0 ? ::close(fd_) : 0;
+    fd_ = -1;
+    return result;
+  }
+  int Release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+
+ private:
+  int fd_;
+};
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// `folder` + "/" + `name`, keeping a path without a folder relative.
+std::string Beside(const std::string& path, const std::string& name) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? name : path.substr(0, slash + 1) + name;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t done = ::write(fd, bytes.data(), bytes.size());
+    if (done < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<size_t>(done));
+  }
+  return true;
+}
+
+bool LockExclusive(int fd) {
+  int result;
+  do {
+    result = ::flock(fd, LOCK_EX);
+  } while (result != 0 && errno == EINTR);
+  return result == 0;
+}
+
+// Flushes the folder's entry list, so that a rename in it survives a crash.
+void SyncFolder(const std::string& folder) {
+  Fd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (fd) ::fsync(fd.Get());
+}
+
+// Whether `entry` is a temporary file ReplaceWhole makes for a file named `name`.
+bool IsTempOf(std::string_view entry, std::string_view name) {
+  const std::string_view suffix = ".tmp";
+  if (entry.size() < name.size() + 2 + suffix.size() + 1 || entry[0] != '.' ||
+      entry.substr(1, name.size()) != name || entry[1 + name.size()] != '.' ||
+      !entry.ends_with(suffix)) {
+    return false;
+  }
+  const std::string_view hex =
+      entry.substr(name.size() + 2, entry.size() - name.size() - 2 - suffix.size());
+  if (hex.empty() || hex.size() > 16) return false;
+  for (char c : hex) {
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+ReadStatus ReadWholeFile(const std::string& path, std::string& bytes) {
+  bytes.clear();
+  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  if (!fd) return errno == ENOENT ? ReadStatus::kMissing : ReadStatus::kFailed;
+  struct stat info {};
+  if (::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode)) return ReadStatus::kFailed;
+  bytes.reserve(static_cast<size_t>(info.st_size));
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t got = ::read(fd.Get(), buffer, sizeof buffer);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      bytes.clear();
+      return ReadStatus::kFailed;
+    }
+    if (got == 0) return ReadStatus::kRead;
+    bytes.append(buffer, static_cast<size_t>(got));
+  }
+}
+
+std::string WriteTarget(const std::string& path) {
+  std::string current = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat info {};
+    if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return current;
+    std::string link(static_cast<size_t>(info.st_size > 0 ? info.st_size : PATH_MAX), '\0');
+    const ssize_t length = ::readlink(current.c_str(), link.data(), link.size());
+    if (length <= 0) return current;
+    link.resize(static_cast<size_t>(length));
+    current = link.front() == '/' ? link : Beside(current, link);
+  }
+  return {};
+}
+
+ReplaceStatus ReplaceWhole(const std::string& target, std::string_view bytes, NewFileMode mode) {
+  struct stat old {};
+  const bool exists = ::stat(target.c_str(), &old) == 0;
+  if (exists && !S_ISREG(old.st_mode)) return ReplaceStatus::kFailed;
+
+  const std::string prefix = "." + NameOf(target) + ".";
+  static std::mt19937_64 random{std::random_device{}()};
+  const mode_t createMode = exists || mode == NewFileMode::kOwnerOnly ? 0600 : 0666;
+  Fd temp;
+  std::string tempPath;
+  for (int attempt = 0; attempt < 100 && !temp; ++attempt) {
+    char suffix[17];
+    const auto [end, error] = std::to_chars(suffix, suffix + 16, random(), 16);
+    (void)error;
+    tempPath = Beside(target, prefix + std::string(suffix, end) + ".tmp");
+    temp.Reset(
+        ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, createMode));
+    if (!temp && errno != EEXIST) return ReplaceStatus::kNoTemp;
+  }
+  if (!temp) return ReplaceStatus::kNoTemp;
+
+  bool done = true;
+  if (exists) {
+    done = ::fchmod(temp.Get(), old.st_mode & 07777) == 0;
+    struct stat made {};
+    if (done && ::fstat(temp.Get(), &made) == 0 &&
+        (made.st_uid != old.st_uid || made.st_gid != old.st_gid)) {
+      [[maybe_unused]] const int ignored = ::fchown(temp.Get(), old.st_uid, old.st_gid);
+    }
+  }
+  done = done && WriteAll(temp.Get(), bytes) && ::fsync(temp.Get()) == 0;
+  done = temp.Close() == 0 && done;
+  done = done && ::rename(tempPath.c_str(), target.c_str()) == 0;
+  if (!done) {
+    ::unlink(tempPath.c_str());
+    return ReplaceStatus::kFailed;
+  }
+  SyncFolder(FolderOf(target));
+  return ReplaceStatus::kReplaced;
+}
+
+bool WriteInPlace(const std::string& target, std::string_view bytes) {
+  Fd fd(::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  struct stat info {};
+  if (!fd || ::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  // Over the old bytes first and cut afterwards: a write that fails half way keeps the rest
+  // of the old file rather than nothing.
+  bool done = WriteAll(fd.Get(), bytes) &&
+              ::ftruncate(fd.Get(), static_cast<off_t>(bytes.size())) == 0 &&
+              ::fsync(fd.Get()) == 0;
+  return fd.Close() == 0 && done;
+}
+
+bool CanWrite(const std::string& path) {
+  return static_cast<bool>(Fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)));
+}
+
+void RemoveLeftoverTemps(const std::string& target) {
+  const std::string folder = FolderOf(target);
+  const std::string name = NameOf(target);
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return;
+  std::vector<std::string> leftovers;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (IsTempOf(entry->d_name, name)) leftovers.push_back(Beside(target, entry->d_name));
+  }
+  ::closedir(dir);
+  for (const std::string& path : leftovers) ::unlink(path.c_str());
+}
+
+struct SaveLock::State {
+  Fd fd;
+  std::string lockPath;  // empty when the settings file itself is locked
+};
+
+SaveLock::SaveLock(const std::string& target) : state_(std::make_unique<State>()) {
+  const std::string lockPath = Beside(target, "." + NameOf(target) + ".lock");
+  // The last holder removes the lock file; a process that opened it before that finds, once it
+  // holds the lock, that the name leads elsewhere, and tries again.
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    Fd fd(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, 0600));
+    if (!fd) break;
+    if (!LockExclusive(fd.Get())) return;
+    struct stat held {
+    }, named{};
+    if (::fstat(fd.Get(), &held) == 0 && ::stat(lockPath.c_str(), &named) == 0 &&
+        held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+      state_->fd.Reset(fd.Release());
+      state_->lockPath = lockPath;
+      return;
+    }
+  }
+  Fd fd(::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  struct stat info {};
+  if (fd && ::fstat(fd.Get(), &info) == 0 && S_ISREG(info.st_mode) && LockExclusive(fd.Get())) {
+    state_->fd.Reset(fd.Release());
+  }
+}
+
+SaveLock::~SaveLock() {
+  if (!state_->lockPath.empty()) ::unlink(state_->lockPath.c_str());
+  state_->fd.Close();
+}
+
+bool SaveLock::Held() const { return static_cast<bool>(state_->fd); }
+
+std::string ProgramPath() {
+  std::string path(256, '\0');
+  for (;;) {
+    const ssize_t length = ::readlink("/proc/self/exe", path.data(), path.size());
+    if (length < 0) return {};
+    if (static_cast<size_t>(length) < path.size()) {
+      path.resize(static_cast<size_t>(length));
+      break;
+    }
+    path.resize(path.size() * 2);
+  }
+  // A program file replaced while it runs (an upgrade) reads "<path> (deleted)".
+  constexpr std::string_view kDeleted = " (deleted)";
+  struct stat info {};
+  if (path.ends_with(kDeleted) && ::stat(path.c_str(), &info) != 0) {
+    path.resize(path.size() - kDeleted.size());
+  }
+  return path;
+}
+
+bool Exists(const std::string& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0;
+}
+
+std::string UserConfigFolder() {
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  if (config != nullptr && config[0] == '/') return config;
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && home[0] == '/') return std::string(home) + "/.config";
+  std::vector<char> buffer(16384);
+  passwd entry{};
+  passwd* found = nullptr;
+  if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
+      found->pw_dir != nullptr && found->pw_dir[0] == '/') {
+    return std::string(found->pw_dir) + "/.config";
+  }
+  return {};
+}
+
+bool MakeOwnerOnlyFolder(const std::string& folder) {
+  for (size_t end = folder.find('/', 1);; end = folder.find('/', end + 1)) {
+    const std::string part = folder.substr(0, end);
+    if (!part.empty() && ::mkdir(part.c_str(), 0700) == 0) ::chmod(part.c_str(), 0700);
+    if (end == std::string::npos) break;
+  }
+  struct stat info {};
+  return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+}  // namespace settings::fs
