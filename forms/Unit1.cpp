@@ -191,8 +191,13 @@ void TForm1::SaveOnce() {
 
 void TForm1::SetDisplayText(core::Text text) {
   displayText_ = std::move(text);
-  const auto measure = [](std::string_view utf8, int pixelSize) {
-    return platform::MeasureText({"ＭＳ 明朝", pixelSize, true, true}, utf8).width;
+  const auto measure = [this](std::string_view utf8, int pixelSize) {
+    // The mark is measured once: every cut text asks for it.
+    const bool mark = utf8 == forms::kContinuedMark && pixelSize == forms::kDisplayMinimumSize;
+    if (mark && markWidth_ >= 0) return markWidth_;
+    const int width = platform::MeasureText({"ＭＳ 明朝", pixelSize, true, true}, utf8).width;
+    if (mark) markWidth_ = width;
+    return width;
   };
   const forms::DisplayFit fit = forms::FitDisplay(displayText_.View(), ekisyou->Width(), measure);
   if (ekisyou->Font().pixelSize != fit.pixelSize) {

@@ -195,6 +195,8 @@ class TForm1 : public platform::Form, public core::Display, public settings::Win
     platform::Label* label;
   };
   std::vector<KeyHeld> keysDown_;
+  // The width of the display's continuation mark, once measured.
+  int markWidth_ = -1;
   void SaveOnce();
 
   core::Text displayText_ = "0";
