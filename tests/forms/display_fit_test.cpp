@@ -93,4 +93,31 @@ TEST(FitDisplayTest, TheTailStartsOnAWholeCharacter) {
   EXPECT_EQ(tail.substr(0, 2), "é");
 }
 
+// Characters of unequal widths: the tail is still the longest that fits beside the mark.
+TEST(FitDisplayTest, UnequalWidthsGiveTheLongestTailThatFits) {
+  const auto uneven = [](std::string_view utf8, int size) {
+    int width = 0;
+    for (size_t i = 0; i < utf8.size(); ++i) {
+      if (utf8.substr(i, forms::kContinuedMark.size()) == forms::kContinuedMark) {
+        width += size;
+        i += forms::kContinuedMark.size() - 1;
+      } else {
+        width += utf8[i] == '1' ? 2 : utf8[i] == '8' ? 9 : 5;  // narrow, wide, middle
+      }
+    }
+    return width;
+  };
+  for (const std::string& text :
+       {std::string(40, '1') + std::string(30, '8'), std::string(30, '8') + std::string(40, '1'),
+        std::string("18811881188118811881188118811881")}) {
+    const DisplayFit fit = FitDisplay(text, kWidth, uneven);
+    ASSERT_TRUE(fit.cut) << text;
+    const std::string tail = fit.shown.substr(forms::kContinuedMark.size());
+    EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+    const int room = kWidth - uneven(forms::kContinuedMark, forms::kDisplayMinimumSize);
+    EXPECT_LE(uneven(tail, 9), room) << text;
+    EXPECT_GT(uneven(text.substr(text.size() - tail.size() - 1), 9), room) << text;
+  }
+}
+
 }  // namespace
