@@ -40,6 +40,9 @@ class TaskBar(unittest.TestCase):
         with harness.Running() as (session, calc):
             self.assertEqual(session.TaskBarName(calc.window), APP_TITLE)
             self.assertEqual(session.Name(calc.window), MAIN_TITLE)
+            # Its class names the desktop entry (mirukaru.desktop, "ミルカル改") that docks
+            # and task bars match windows with.
+            self.assertIn('"mirukaru"', session.Property(calc.window, "WM_CLASS"))
             self.assertNotIn("_NET_WM_STATE_SKIP_TASKBAR",
                              session.Property(calc.window, "_NET_WM_STATE"))
             for _ in range(2):  # each showing
@@ -49,6 +52,8 @@ class TaskBar(unittest.TestCase):
                               session.Property(message, "_NET_WM_STATE"))
                 session.Key("Return")
                 calc.WaitGone(message)
+                # xdotool's synchronous move waits long for a pointer already in place.
+                session.ParkPointer()
 
 
 class Marks(unittest.TestCase):
