@@ -188,6 +188,7 @@ class TForm1 : public platform::Form, public core::Display, public settings::Win
   void CreateLabels();
   void CreateMenu();
   platform::Label* MarkLabel(core::Indicator which) const;
+  void SaveOnce();
 
   // A keyboard key down (by its physical code) and the face key it shows pressed.
   struct KeyHeld {
@@ -197,7 +198,6 @@ class TForm1 : public platform::Form, public core::Display, public settings::Win
   std::vector<KeyHeld> keysDown_;
   // The width of the display's continuation mark, once measured.
   int markWidth_ = -1;
-  void SaveOnce();
 
   core::Text displayText_ = "0";
   core::Calculator calc_;
