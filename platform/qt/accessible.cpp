@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QWindow>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "platform/qt/backend.h"
@@ -108,7 +109,12 @@ class LabelElement : public QAccessibleInterface, public QAccessibleActionInterf
 // A form's widget: its own children (widgets) first, then its labels.
 class FormElement : public QAccessibleWidget {
  public:
-  explicit FormElement(Form::Impl& form) : QAccessibleWidget(&form, QAccessible::Window) {}
+  // What a client can read from here on is what it was told.
+  explicit FormElement(Form::Impl& form) : QAccessibleWidget(&form, QAccessible::Window) {
+    for (Label* label : Labels()) {
+      told_[label] = {label->Accessibility().name, label->Visible()};
+    }
+  }
 
   ~FormElement() override {
     for (const auto& [label, id] : ids_) QAccessible::deleteAccessibleInterface(id);
@@ -159,6 +165,39 @@ class FormElement : public QAccessibleWidget {
   }
 
   mutable std::map<const Label*, QAccessible::Id> ids_;
+
+ public:
+  // Compares the labels with what the client was told last and tells it the differences.
+  void Announce() {
+    checkPending_ = false;
+    for (Label* label : Labels()) {
+      const std::string& name = label->Accessibility().name;
+      const bool visible = label->Visible();
+      Told& told = told_[label];
+      if (told.name == name && told.visible == visible) continue;
+      const Told before = told;
+      told = {name, visible};
+      QAccessibleInterface* element = Element(*label);
+      if (before.name != name) {
+        QAccessibleEvent named(element, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&named);
+      }
+      if (before.visible != visible) {
+        QAccessible::State changed;
+        changed.invisible = true;
+        QAccessibleStateChangeEvent shown(element, changed);
+        QAccessible::updateAccessibility(&shown);
+      }
+    }
+  }
+  bool checkPending_ = false;
+
+ private:
+  struct Told {
+    std::string name;
+    bool visible = false;
+  };
+  std::map<const Label*, Told> told_;
 };
 
 QAccessibleInterface* Factory(const QString&, QObject* object) {
@@ -169,5 +208,23 @@ QAccessibleInterface* Factory(const QString&, QObject* object) {
 }  // namespace
 
 void InstallAccessibility() { QAccessible::installFactory(Factory); }
+
+void AccessibleLabelsChanged(QWidget& form) {
+  if (!QAccessible::isActive()) return;
+  auto* element = dynamic_cast<FormElement*>(QAccessible::queryAccessibleInterface(&form));
+  if (element == nullptr || element->checkPending_) return;
+  element->checkPending_ = true;
+  QPointer<QWidget> alive = &form;
+  QMetaObject::invokeMethod(
+      &form,
+      [alive] {
+        if (!alive) return;
+        if (auto* still =
+                dynamic_cast<FormElement*>(QAccessible::queryAccessibleInterface(alive))) {
+          still->Announce();
+        }
+      },
+      Qt::QueuedConnection);
+}
 
 }  // namespace platform::qt

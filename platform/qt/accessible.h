@@ -7,10 +7,15 @@
 // label's accessible name and pressed through the client as a click on the label; a text
 // element tells its name as its text; a hidden label is reported invisible.
 //
-// Who calls it: the Qt backend's Application, once, when it is made.
+// Who calls it: the Qt backend's Application, once, when it is made, and its Form whenever
+// an area is to be re-rendered (a label changed).
+
+#include <QWidget>
 
 namespace platform::qt {
 
 void InstallAccessibility();
+// Soon after: tells a listening client of the form's labels whose name or visibility changed.
+void AccessibleLabelsChanged(QWidget& form);
 
 }  // namespace platform::qt

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/hints.h"
+#include "platform/qt/accessible.h"
 #include "platform/qt/backend.h"
 #include "platform/qt/convert.h"
 #include "platform/qt/shapes.h"
@@ -161,7 +162,10 @@ void Form::Close() { impl_->close(); }
 bool Form::IsVisible() const { return impl_->isVisible(); }
 bool Form::IsActive() const { return impl_->isActiveWindow(); }
 
-void Form::Invalidate(const Rect& area) { impl_->Invalidate(qt::ToQRect(area)); }
+void Form::Invalidate(const Rect& area) {
+  impl_->Invalidate(qt::ToQRect(area));
+  qt::AccessibleLabelsChanged(*impl_);
+}
 void Form::InvalidateAll() { impl_->Invalidate(impl_->rect()); }
 void Form::InvertLabel(const Label& label) { impl_->InvertKey(label); }
 void Form::SetShape(const Shape& shape, bool redraw) {

@@ -5,6 +5,8 @@ the accessibility bus.
     atspi_probe.py tree PID            prints the tree as JSON: one object per element with
                                        its role, name, text, states and actions
     atspi_probe.py do PID NAME ACTION  runs the named action of the first element so named
+    atspi_probe.py watch PID           prints "ready", then one line per name change of the
+                                       program's elements: the new name (until killed)
 """
 
 import json
@@ -49,8 +51,25 @@ def Describe(element, depth):
             "states": states, "actions": actions, "depth": depth}
 
 
+def Watch(pid):
+    def Changed(event):
+        try:
+            if event.source.get_process_id() == pid:
+                event.source.clear_cache()  # the name as the program tells it now
+                print(json.dumps(event.source.get_name(), ensure_ascii=False), flush=True)
+        except Exception:  # an element gone meanwhile
+            pass
+    listener = Atspi.EventListener.new(Changed)
+    listener.register("object:property-change:accessible-name")
+    print("ready", flush=True)
+    Atspi.event_main()
+
+
 def main():
     command, pid = sys.argv[1], int(sys.argv[2])
+    if command == "watch":
+        Watch(pid)
+        return 0
     app = Application(pid)
     if app is None:
         print("null")

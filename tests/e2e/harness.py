@@ -273,6 +273,15 @@ class Session:
             return tree if tree and len(tree) > 2 else None
         return WaitUntil(Tree, "the accessibility tree of %d" % pid)
 
+    def WatchAccessibleNames(self, pid):
+        """A NameWatcher of the program's elements, once it listens."""
+        watcher = self._Spawn([SYSTEM_PYTHON, os.path.join(_HERE, "atspi_probe.py"), "watch",
+                               str(pid)], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        names = NameWatcher(watcher)
+        if names.Next(DEFAULT_TIMEOUT, raw=True) != "ready":
+            raise RuntimeError("the accessibility watcher did not start")
+        return names
+
     def AccessibleAction(self, pid, name, action):
         out = self.Tool(SYSTEM_PYTHON, os.path.join(_HERE, "atspi_probe.py"), "do", str(pid),
                         name, action)
@@ -380,6 +389,30 @@ class Session:
         WaitUntil(lambda: self.x.GetImage(x + 1, y + 1, 1, 1).Pixel(0, 0) == rgb,
                   "the backdrop window")
         return Backdrop(process)
+
+
+class NameWatcher:
+    """The new names of a program's elements as an accessibility client is told them."""
+
+    def __init__(self, process):
+        self.process_ = process
+        self.buffer_ = b""
+
+    def Next(self, timeout, raw=False):
+        """The next new name, or None when none comes within timeout seconds."""
+        deadline = time.monotonic() + timeout
+        fd = self.process_.stdout.fileno()
+        while b"\n" not in self.buffer_:
+            left = deadline - time.monotonic()
+            if left <= 0 or not select.select([fd], [], [], left)[0]:
+                return None
+            chunk = os.read(fd, 4096)
+            if not chunk:
+                raise AssertionError("the accessibility watcher ended")
+            self.buffer_ += chunk
+        line, self.buffer_ = self.buffer_.split(b"\n", 1)
+        text = line.decode()
+        return text if raw else json.loads(text)
 
 
 class Backdrop:

@@ -39,6 +39,24 @@ class Tree(unittest.TestCase):
                     # All three marks are off: their labels are not showing.
                     self.assertNotIn("showing", Named(tree, mark)[0]["states"])
 
+    def test_a_client_is_told_of_the_new_display_text(self):
+        with harness.Running(accessible=True) as (session, calc):
+            session.AccessibleTree(calc.pid)
+            names = session.WatchAccessibleNames(calc.pid)
+            session.ParkPointer()
+            # The program learns of the new listener a moment later: 7s until one is told.
+            for _ in range(30):
+                session.Type("7")
+                if names.Next(0.5) is not None:
+                    break
+            else:
+                self.fail("no name change announced")
+            session.Key("Escape")
+            harness.WaitUntil(lambda: names.Next(harness.DEFAULT_TIMEOUT) == "0", "the name 0")
+            # Each new display text is announced as the display's new name.
+            session.Type("42")
+            self.assertEqual([names.Next(harness.DEFAULT_TIMEOUT) for _ in range(2)], ["4", "42"])
+
     def test_press_through_the_bus_acts_as_a_click(self):
         with harness.Running(accessible=True) as (session, calc):
             session.AccessibleTree(calc.pid)
