@@ -33,7 +33,8 @@ void Calculator::TakeOperand() {
 }
 
 void Calculator::Digit(char key) {
-  const bool point = key == '.';
+  // The point key types "." or, where the window types the locale's separator, that.
+  const bool point = key == '.' || key == separator_;
   if (!point && (key < '0' || key > '9')) return;
   regs_.BackScreen = display_.DisplayText();
   // Copies of a Text share its bytes, and appending to the display (the longest view of its
@@ -41,7 +42,7 @@ void Calculator::Digit(char key) {
   Text text = display_.DisplayText();
   if (!point && text == "0") text = Text();
   if (point && text.Empty()) return;
-  text.Append(point ? std::string_view(".") : std::string_view(&key, 1));
+  text.Append(std::string_view(&key, 1));
   display_.SetDisplayText(std::move(text));
 }
 

@@ -74,7 +74,9 @@ class Calculator {
   void SetIndicators(TIndicatorSwitch memory, TIndicatorSwitch plus, TIndicatorSwitch minus);
   void TakeOperand();
 
-  void Digit(char key);  // digits '0'..'9' and the point key '.'; others do nothing
+  // Digits '0'..'9', and the point key as '.' or as the separator (which it then types);
+  // others do nothing.
+  void Digit(char key);
   void Divide();
   void Multiply();
   void Minus();  // on "0" starts a negative entry, on "-" takes it back; else subtract

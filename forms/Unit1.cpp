@@ -1,8 +1,12 @@
 #include "forms/Unit1.h"
 
+#include <algorithm>
+
 #include "assets/pictures.h"
 #include "core/number_text.h"
 #include "forms/Unit2.h"
+#include "forms/display_fit.h"
+#include "forms/keyboard.h"
 #include "platform/application.h"
 #include "platform/shapes.h"
 
@@ -20,36 +24,37 @@ struct HotArea {
   int x, y, width, height;
   const char* hint;
   Click click;
+  const char* keyWord;  // the calculator key it is, by the keyboard map's words; or none
 };
 
 constexpr HotArea kHotAreas[] = {
-    {&TForm1::Label4, "Label4", 20, 98, 18, 16, "終了", &TForm1::Label4Click},
-    {&TForm1::Label5, "Label5", 43, 98, 18, 16, "ヘルプ", &TForm1::Label5Click},
-    {&TForm1::Label6, "Label6", 66, 98, 18, 16, "バック", &TForm1::Label6Click},
-    {&TForm1::Label7, "Label7", 89, 98, 18, 16, "クリヤー", &TForm1::Label7Click},
-    {&TForm1::Label8, "Label8", 112, 98, 18, 16, "オール クリヤー", &TForm1::Label8Click},
-    {&TForm1::Label9, "Label9", 20, 120, 18, 16, "メモリー  クリヤー", &TForm1::Label9Click},
-    {&TForm1::Label10, "Label10", 43, 120, 18, 16, "１", &TForm1::Label10Click},
-    {&TForm1::Label11, "Label11", 66, 120, 18, 16, "２", &TForm1::Label10Click},
-    {&TForm1::Label12, "Label12", 89, 120, 18, 16, "３", &TForm1::Label10Click},
-    {&TForm1::Label13, "Label13", 112, 120, 18, 16, "÷", &TForm1::Label13Click},
-    {&TForm1::Label14, "Label14", 20, 140, 18, 16, "メモリー  リード", &TForm1::Label14Click},
-    {&TForm1::Label15, "Label15", 43, 140, 18, 16, "４", &TForm1::Label10Click},
-    {&TForm1::Label16, "Label16", 66, 140, 18, 16, "５", &TForm1::Label10Click},
-    {&TForm1::Label17, "Label17", 89, 140, 18, 16, "６", &TForm1::Label10Click},
-    {&TForm1::Label18, "Label18", 112, 140, 18, 16, "×", &TForm1::Label18Click},
-    {&TForm1::Label19, "Label19", 20, 161, 18, 16, "メモリー  セット", &TForm1::Label19Click},
-    {&TForm1::Label20, "Label20", 43, 161, 18, 16, "７", &TForm1::Label10Click},
-    {&TForm1::Label21, "Label21", 66, 161, 18, 16, "８", &TForm1::Label10Click},
-    {&TForm1::Label22, "Label22", 89, 161, 18, 16, "９", &TForm1::Label10Click},
-    {&TForm1::Label23, "Label23", 112, 161, 18, 16, "－", &TForm1::Label23Click},
-    {&TForm1::Label24, "Label24", 20, 182, 18, 16, "メモリー  プラス", &TForm1::Label24Click},
-    {&TForm1::Label25, "Label25", 43, 182, 18, 16, "０", &TForm1::Label10Click},
-    {&TForm1::Label26, "Label26", 66, 182, 18, 16, "小数点", &TForm1::Label10Click},
-    {&TForm1::Label27, "Label27", 89, 182, 18, 16, "＝", &TForm1::Label27Click},
-    {&TForm1::Label28, "Label28", 112, 182, 18, 16, "＋", &TForm1::Label28Click},
-    {&TForm1::Label1, "Label1", 17, 16, 33, 13, "データ表示", &TForm1::Label1Click},
-    {&TForm1::Label2, "Label2", 56, 80, 33, 17, "たまごっち モード", &TForm1::Label2Click},
+    {&TForm1::Label4, "Label4", 20, 98, 18, 16, "終了", &TForm1::Label4Click, nullptr},
+    {&TForm1::Label5, "Label5", 43, 98, 18, 16, "ヘルプ", &TForm1::Label5Click, nullptr},
+    {&TForm1::Label6, "Label6", 66, 98, 18, 16, "バック", &TForm1::Label6Click, "BACK"},
+    {&TForm1::Label7, "Label7", 89, 98, 18, 16, "クリヤー", &TForm1::Label7Click, "C"},
+    {&TForm1::Label8, "Label8", 112, 98, 18, 16, "オール クリヤー", &TForm1::Label8Click, "AC"},
+    {&TForm1::Label9, "Label9", 20, 120, 18, 16, "メモリー  クリヤー", &TForm1::Label9Click, "MC"},
+    {&TForm1::Label10, "Label10", 43, 120, 18, 16, "１", &TForm1::Label10Click, "1"},
+    {&TForm1::Label11, "Label11", 66, 120, 18, 16, "２", &TForm1::Label10Click, "2"},
+    {&TForm1::Label12, "Label12", 89, 120, 18, 16, "３", &TForm1::Label10Click, "3"},
+    {&TForm1::Label13, "Label13", 112, 120, 18, 16, "÷", &TForm1::Label13Click, "/"},
+    {&TForm1::Label14, "Label14", 20, 140, 18, 16, "メモリー  リード", &TForm1::Label14Click, "MR"},
+    {&TForm1::Label15, "Label15", 43, 140, 18, 16, "４", &TForm1::Label10Click, "4"},
+    {&TForm1::Label16, "Label16", 66, 140, 18, 16, "５", &TForm1::Label10Click, "5"},
+    {&TForm1::Label17, "Label17", 89, 140, 18, 16, "６", &TForm1::Label10Click, "6"},
+    {&TForm1::Label18, "Label18", 112, 140, 18, 16, "×", &TForm1::Label18Click, "*"},
+    {&TForm1::Label19, "Label19", 20, 161, 18, 16, "メモリー  セット", &TForm1::Label19Click, "MS"},
+    {&TForm1::Label20, "Label20", 43, 161, 18, 16, "７", &TForm1::Label10Click, "7"},
+    {&TForm1::Label21, "Label21", 66, 161, 18, 16, "８", &TForm1::Label10Click, "8"},
+    {&TForm1::Label22, "Label22", 89, 161, 18, 16, "９", &TForm1::Label10Click, "9"},
+    {&TForm1::Label23, "Label23", 112, 161, 18, 16, "－", &TForm1::Label23Click, "-"},
+    {&TForm1::Label24, "Label24", 20, 182, 18, 16, "メモリー  プラス", &TForm1::Label24Click, "M+"},
+    {&TForm1::Label25, "Label25", 43, 182, 18, 16, "０", &TForm1::Label10Click, "0"},
+    {&TForm1::Label26, "Label26", 66, 182, 18, 16, "小数点", &TForm1::Label10Click, "."},
+    {&TForm1::Label27, "Label27", 89, 182, 18, 16, "＝", &TForm1::Label27Click, "="},
+    {&TForm1::Label28, "Label28", 112, 182, 18, 16, "＋", &TForm1::Label28Click, "+"},
+    {&TForm1::Label1, "Label1", 17, 16, 33, 13, "データ表示", &TForm1::Label1Click, nullptr},
+    {&TForm1::Label2, "Label2", 56, 80, 33, 17, "たまごっち モード", &TForm1::Label2Click, nullptr},
 };
 
 // The keys that share Label10Click and what each types.
@@ -90,6 +95,8 @@ TForm1::TForm1(platform::Application& app, settings::SettingsFile settingsFile)
   OnMenuKey = [this] {
     if (IsActive()) PopupMenu1->PopupAt(ClientToScreen({0, 0}));
   };
+  OnKeyDown = [this](const platform::KeyEvent& key) { KeyDown(key); };
+  OnKeyUp = [this](const platform::KeyEvent& key) { KeyUp(key); };
   // A change of the regional settings brings the new decimal separator.
   App().OnSettingsChanged = [this] { calc_.SetSeparator(SystemSeparator(App())); };
   App().Guard([this] { FormCreate(); });
@@ -110,28 +117,34 @@ void TForm1::CreateLabels() {
   ekisyou->SetAlignment(platform::HorizontalAlign::Right, platform::VerticalAlign::Top);
   ekisyou->SetHint("液晶 表示");
   ekisyou->SetText("0");
+  ekisyou->SetAccessibility({platform::Accessible::Role::StaticText, "0"});
   ekisyou->OnClick = [this](platform::Label& sender) { ekisyouClick(sender); };
 
   mainasu = &AddLabel("mainasu");
   mainasu->SetBounds(125, 38, 10, 12);
   mainasu->SetFont({"ＭＳ Ｐゴシック", 16, true, false});
   mainasu->SetText("-");
+  mainasu->SetAccessibility({platform::Accessible::Role::StaticText, "マイナス"});
 
   plus = &AddLabel("plus");
   plus->SetBounds(125, 51, 10, 12);
   plus->SetFont({"ＭＳ Ｐゴシック", 16, true, false});
   plus->SetText("+");
+  plus->SetAccessibility({platform::Accessible::Role::StaticText, "プラス"});
 
   memory = &AddLabel("memory");
   memory->SetBounds(16, 38, 8, 11);
   memory->SetFont({"ＭＳ Ｐゴシック", 11, false, false});
-  memory->SetAutoSize(true);
+  // The mark keeps the design's rectangle whatever the font measures, so that a lit mark takes
+  // no more of the display's clicks than the design gives it.
   memory->SetText("M");
+  memory->SetAccessibility({platform::Accessible::Role::StaticText, "メモリー"});
 
   for (const HotArea& area : kHotAreas) {
     platform::Label& label = AddLabel(area.name);
     label.SetBounds(area.x, area.y, area.width, area.height);
     label.SetHint(area.hint);
+    label.SetAccessibility({platform::Accessible::Role::Button, area.hint});
     label.OnMouseDown = [this](platform::Label& sender) { Label4MouseDown(sender); };
     label.OnMouseUp = [this](platform::Label& sender) { Label4MouseUp(sender); };
     label.OnClick = [this, click = area.click](platform::Label& sender) { (this->*click)(sender); };
@@ -178,7 +191,26 @@ void TForm1::SaveOnce() {
 
 void TForm1::SetDisplayText(core::Text text) {
   displayText_ = std::move(text);
-  ekisyou->SetText(platform::TailToFill(displayText_.View(), ekisyou->Font(), ekisyou->Width()));
+  const auto measure = [this](std::string_view utf8, int pixelSize) {
+    // The mark is measured once: every cut text asks for it.
+    const bool mark = utf8 == forms::kContinuedMark && pixelSize == forms::kDisplayMinimumSize;
+    if (mark && markWidth_ >= 0) return markWidth_;
+    const int width = platform::MeasureText({"ＭＳ 明朝", pixelSize, true, true}, utf8).width;
+    if (mark) markWidth_ = width;
+    return width;
+  };
+  const forms::DisplayFit fit = forms::FitDisplay(displayText_.View(), ekisyou->Width(), measure);
+  if (ekisyou->Font().pixelSize != fit.pixelSize) {
+    ekisyou->SetFont({"ＭＳ 明朝", fit.pixelSize, true, true});
+    // The designed size fills the label from its top; a smaller one sits in its middle.
+    ekisyou->SetAlignment(platform::HorizontalAlign::Right, fit.pixelSize == forms::kDisplayFontSize
+                                                                ? platform::VerticalAlign::Top
+                                                                : platform::VerticalAlign::Center);
+  }
+  ekisyou->SetText(fit.shown);
+  // Told whole to an accessibility client, however it is drawn.
+  ekisyou->SetAccessibility(
+      {platform::Accessible::Role::StaticText, std::string(displayText_.View())});
 }
 
 platform::Label* TForm1::MarkLabel(core::Indicator which) const {
@@ -227,7 +259,8 @@ void TForm1::InvertKey(platform::Label& label) { InvertLabel(label); }
 void TForm1::Label10Click(platform::Label& sender) {
   for (const DigitKey& digit : kDigitKeys) {
     if (&sender == this->*digit.field) {
-      calc_.Digit(digit.key);
+      // The point key types the decimal separator of the user's locale.
+      calc_.Digit(digit.key == '.' ? calc_.Separator() : digit.key);
       return;
     }
   }
@@ -272,3 +305,63 @@ void TForm1::K5Click() {
 
 void TForm1::K3Click() { ShowInfo(kVersionText); }
 void TForm1::Exit1Click() { Close(); }
+
+platform::Label* TForm1::FaceKey(std::string_view word) const {
+  for (const HotArea& area : kHotAreas) {
+    if (area.keyWord != nullptr && word == area.keyWord) return this->*area.field;
+  }
+  return nullptr;
+}
+
+void TForm1::KeyDown(const platform::KeyEvent& key) {
+  const forms::KeyCommand command = forms::CommandFor(key);
+  switch (command.kind) {
+    case forms::KeyCommand::Kind::None:
+      return;
+    case forms::KeyCommand::Kind::Copy:
+      if (!key.autoRepeat) CopyDisplay();
+      return;
+    case forms::KeyCommand::Kind::Paste:
+      if (!key.autoRepeat) PasteDisplay();
+      return;
+    case forms::KeyCommand::Kind::FaceKey:
+      break;
+  }
+  platform::Label* label = FaceKey(command.faceKey);
+  if (label == nullptr) return;
+  const auto down = std::find_if(keysDown_.begin(), keysDown_.end(), [&key](const KeyHeld& entry) {
+    return entry.key == key.physical;
+  });
+  if (down == keysDown_.end()) {
+    // A press (or a repeat whose press came before the window had the keys): the face key
+    // shows pressed until the key's release.
+    keysDown_.push_back({key.physical, label});
+    if (label->OnMouseDown) label->OnMouseDown(*label);
+  }
+  // The click runs at the press and at each repeat. When it fails the face key stays pressed
+  // until its area is repainted, as after a failing click, and the release restores nothing.
+  const bool ran = App().Guard([label] {
+    if (label->OnClick) label->OnClick(*label);
+  });
+  if (!ran) {
+    keysDown_.erase(
+        std::remove_if(keysDown_.begin(), keysDown_.end(),
+                       [&key](const KeyHeld& entry) { return entry.key == key.physical; }),
+        keysDown_.end());
+  }
+}
+
+void TForm1::KeyUp(const platform::KeyEvent& key) {
+  if (key.autoRepeat) return;
+  const auto down = std::find_if(keysDown_.begin(), keysDown_.end(), [&key](const KeyHeld& entry) {
+    return entry.key == key.physical;
+  });
+  if (down == keysDown_.end()) return;
+  platform::Label* label = down->label;
+  keysDown_.erase(down);
+  if (label->OnMouseUp) label->OnMouseUp(*label);
+}
+
+void TForm1::CopyDisplay() { App().SetClipboardText(std::string(displayText_.View())); }
+
+void TForm1::PasteDisplay() { forms::Paste(calc_, App().ClipboardText()); }

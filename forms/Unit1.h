@@ -12,6 +12,8 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/calculator.h"
 #include "platform/form.h"
@@ -23,8 +25,8 @@ class TForm2;
 
 // The calculator window. It holds the display text and the three marks in its labels (the
 // core reaches them through core::Display) and the position and the backup switch (the
-// settings reach them through settings::WindowPlace). The display label is given only the
-// tail of the display text that fills it; the whole text stays here.
+// settings reach them through settings::WindowPlace). The display label draws the display
+// text smaller to fit, or its tail (forms/display_fit.h); the whole text stays here.
 class TForm1 : public platform::Form, public core::Display, public settings::WindowPlace {
  public:
   // `settingsFile` is where the window's place and the backed-up state are read at creation
@@ -55,6 +57,17 @@ class TForm1 : public platform::Form, public core::Display, public settings::Win
   void SetLeft(int left) override { SetPosition(left, Position().y); }
   bool Backup() const override { return K5->Checked(); }
   void SetBackup(bool on) override { K5->SetChecked(on); }
+
+  // The keyboard (the map is forms/keyboard.h). A key that stands for a face key acts as a
+  // click on it: the face key shows pressed while the keyboard key is down, and its click
+  // handler runs under the guard at the press and at each repeat.
+  void KeyDown(const platform::KeyEvent& key);
+  void KeyUp(const platform::KeyEvent& key);
+  // The face key of a key word ("7", "+", "BACK", ...), or none.
+  platform::Label* FaceKey(std::string_view word) const;
+  // The clipboard: the whole display text, and a paste by the paste rule (forms/keyboard.h).
+  void CopyDisplay();
+  void PasteDisplay();
 
   // The registers in one line, for the word mark.
   std::string StatusText() const;
@@ -176,6 +189,15 @@ class TForm1 : public platform::Form, public core::Display, public settings::Win
   void CreateMenu();
   platform::Label* MarkLabel(core::Indicator which) const;
   void SaveOnce();
+
+  // A keyboard key down (by its physical code) and the face key it shows pressed.
+  struct KeyHeld {
+    unsigned key;
+    platform::Label* label;
+  };
+  std::vector<KeyHeld> keysDown_;
+  // The width of the display's continuation mark, once measured.
+  int markWidth_ = -1;
 
   core::Text displayText_ = "0";
   core::Calculator calc_;

@@ -70,12 +70,13 @@ void TForm2::BeforeShow() {
 
 void TForm2::BitBtn1Click() { Close(); }
 
-// Enter (either) and Space push the button; Esc and the other keys do nothing.
+// Enter (either), Space and Esc push the button; the other keys do nothing.
 void TForm2::KeyDown(const platform::KeyEvent& key) {
   switch (key.key) {
     case platform::Key::Enter:
     case platform::Key::PadEnter:
     case platform::Key::Space:
+    case platform::Key::Escape:
       if (BitBtn1 != nullptr) BitBtn1->Click();
       return;
     default:

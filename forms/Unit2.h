@@ -5,7 +5,7 @@
 
 // The message window: one line of lime text on a black ellipse, with an OK button. Created
 // hidden at start and reused for every text; shown modally by TForm1::ShowInfo, which puts
-// the text into Label1 first. Enter, Space, the button and Alt+F4 close it; Esc does nothing.
+// the text into Label1 first. Enter, Space, Esc, the button and Alt+F4 close it.
 class TForm2 : public platform::Form {
  public:
   static constexpr int kClientHeight = 112;

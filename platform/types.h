@@ -151,8 +151,12 @@ enum Modifier : unsigned {
 // One key going down (or, with autoRepeat, held down) or up.
 struct KeyEvent {
   Key key = Key::Other;
-  // What the key types, UTF-8; empty for keys that type nothing.
+  // What the key types, UTF-8; empty for keys that type nothing. With Ctrl held, a letter key
+  // gives its letter in lower case ("c" for Ctrl+C), not the control character.
   std::string text;
+  // The physical key (the backend's scan code; 0 when unknown): a release carries the code of
+  // its press, while its key and text may differ (Shift let go first).
+  unsigned physical = 0;
   // Modifier bits held with the key.
   unsigned modifiers = kNoModifier;
   bool autoRepeat = false;

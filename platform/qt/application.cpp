@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QFont>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QMessageBox>
 #include <QScreen>
@@ -17,10 +18,15 @@
 #include <QWindow>
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 
+#include "platform/qt/accessible.h"
 #include "platform/qt/backend.h"
 #include "platform/qt/convert.h"
 #include "platform/qt/window_system.h"
+#include "platform/qt/x11.h"
 
 namespace platform {
 namespace {
@@ -37,24 +43,73 @@ void OnSignal(int) {
   errno = saved;
 }
 
+// The error box: the system's message box, whose text wraps at spaces only. A run of
+// characters without a space longer than kUnbrokenRun may break anywhere, so that a long
+// message wraps at the box's widest (which stays inside the screen) instead of being cut;
+// Ctrl+C copies the message as it is.
+class ErrorBox : public QMessageBox {
+ public:
+  static constexpr qsizetype kUnbrokenRun = 16;
+
+  ErrorBox(const QString& title, const QString& message)
+      : QMessageBox(QMessageBox::Critical, title, Breakable(message), QMessageBox::Ok),
+        message_(message) {
+    setTextFormat(Qt::PlainText);  // a message is data, never markup
+  }
+
+  // The message with a zero-width space between the characters of each long unbroken run.
+  static QString Breakable(const QString& message) {
+    QString out;
+    out.reserve(message.size());
+    qsizetype i = 0;
+    while (i < message.size()) {
+      if (message.at(i).isSpace()) {
+        out += message.at(i++);
+        continue;
+      }
+      qsizetype end = i;
+      while (end < message.size() && !message.at(end).isSpace()) ++end;
+      const bool longRun = end - i > kUnbrokenRun;
+      for (; i < end; ++i) {
+        out += message.at(i);
+        if (longRun && i + 1 < end && !message.at(i).isHighSurrogate()) out += QChar(0x200B);
+      }
+    }
+    return out;
+  }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->matches(QKeySequence::Copy)) {
+      QGuiApplication::clipboard()->setText(message_);
+      return;
+    }
+    QMessageBox::keyPressEvent(event);
+  }
+
+ private:
+  QString message_;
+};
+
 }  // namespace
 
 QtApplication::QtApplication(Application& owner, int& argc, char** argv)
     : QApplication(argc, argv), owner_(owner) {}
 
-bool QtApplication::event(QEvent* event) {
-  if (event->type() == QEvent::LocaleChange && owner_.OnSettingsChanged) {
-    owner_.Guard([this] { owner_.OnSettingsChanged(); });
+Application::Impl::Choice::Choice(int argc, char** argv) {
+  qt::ChooseWindowSystem(argc, argv);
+  // Without a display Qt would abort with a long story; one line and status 1 instead.
+  if (std::string why; !qt::DisplayAvailable(why)) {
+    std::fprintf(stderr, "mirukaru: %s\n", why.c_str());
+    std::_Exit(1);
   }
-  return QApplication::event(event);
 }
-
-Application::Impl::Choice::Choice(int argc, char** argv) { qt::ChooseWindowSystem(argc, argv); }
 
 Application::Impl::Impl(Application& app, int& argc, char** argv)
     : owner(app), choice(argc, argv), qt(app, argc, argv) {
   qt.setQuitOnLastWindowClosed(false);
   qt::InstallFontSubstitutes();
+  qt::InstallAccessibility();
   InstallEndSignals();
   // Logging off: agree, then the usual shutdown writes the settings.
   QObject::connect(
@@ -98,8 +153,7 @@ void Application::ShowError(const std::string& message) {
     errorSink_(qt::ToUtf8(title), qt::ToUtf8(text));
     return;
   }
-  QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok);
-  box.setTextFormat(Qt::PlainText);  // a message is data, never markup
+  ErrorBox box(title, text);
   box.setWindowIcon(QApplication::windowIcon());
   // Without a parent the box belongs to the program's hidden group leader window, as the
   // program's other windows do, and adds no task-bar entry of its own.

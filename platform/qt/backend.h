@@ -34,13 +34,12 @@ class QSocketNotifier;
 
 namespace platform {
 
-// The QApplication, which also tells the application of a change of the system's locale.
+// The QApplication. X11 announces no change of the regional settings (the locale comes with
+// the session), so the decimal separator is read at start and OnSettingsChanged is never
+// called on this backend.
 class QtApplication : public QApplication {
  public:
   QtApplication(Application& owner, int& argc, char** argv);
-
- protected:
-  bool event(QEvent* event) override;
 
  private:
   Application& owner_;
@@ -137,6 +136,7 @@ struct Form::Impl : public QWidget {
   void Press(const QMouseEvent& event, bool second);
   bool OverWindow(QPoint point) const;
   QImage GrabScreen(const QRect& global) const;
+  void ReleaseKeys();
 
   QImage surface_;
   QRegion dirty_;
@@ -154,6 +154,8 @@ struct Form::Impl : public QWidget {
   bool manualDrag_ = false;
   QPoint pressGlobal_;
   QPoint dragOffset_;
+  // The keys down (physical codes), released when the window loses the keyboard.
+  std::vector<unsigned> keysDown_;
 };
 
 struct PopupMenu::Impl : public QMenu {

@@ -12,11 +12,15 @@
 #include <QPainter>
 #include <QScreen>
 #include <QWindow>
+#include <algorithm>
+#include <vector>
 
 #include "platform/hints.h"
+#include "platform/qt/accessible.h"
 #include "platform/qt/backend.h"
 #include "platform/qt/convert.h"
 #include "platform/qt/shapes.h"
+#include "platform/qt/x11.h"
 
 namespace platform {
 namespace {
@@ -82,10 +86,15 @@ KeyEvent ToKeyEvent(const QKeyEvent& event) {
   KeyEvent key;
   key.key = KeyOf(event);
   key.text = qt::ToUtf8(event.text());
+  key.physical = event.nativeScanCode();
   const Qt::KeyboardModifiers held = event.modifiers();
   if (held.testFlag(Qt::ShiftModifier)) key.modifiers |= kShift;
   if (held.testFlag(Qt::ControlModifier)) key.modifiers |= kCtrl;
   if (held.testFlag(Qt::AltModifier)) key.modifiers |= kAlt;
+  // With Ctrl a letter types a control character; the letter is what a shortcut names.
+  if (held.testFlag(Qt::ControlModifier) && event.key() >= Qt::Key_A && event.key() <= Qt::Key_Z) {
+    key.text = std::string(1, static_cast<char>('a' + (event.key() - Qt::Key_A)));
+  }
   key.autoRepeat = event.isAutoRepeat();
   return key;
 }
@@ -153,7 +162,10 @@ void Form::Close() { impl_->close(); }
 bool Form::IsVisible() const { return impl_->isVisible(); }
 bool Form::IsActive() const { return impl_->isActiveWindow(); }
 
-void Form::Invalidate(const Rect& area) { impl_->Invalidate(qt::ToQRect(area)); }
+void Form::Invalidate(const Rect& area) {
+  impl_->Invalidate(qt::ToQRect(area));
+  qt::AccessibleLabelsChanged(*impl_);
+}
 void Form::InvalidateAll() { impl_->Invalidate(impl_->rect()); }
 void Form::InvertLabel(const Label& label) { impl_->InvertKey(label); }
 void Form::SetShape(const Shape& shape, bool redraw) {
@@ -270,6 +282,9 @@ void Form::Impl::StartWindowDrag() {
 void Form::Impl::ShowModal() {
   if (modalLoop != nullptr) return;
   app.BeginModal(&owner);
+  // Modal for the window system too: a click on another window of the program does not make it
+  // the active window, so the keys keep coming here.
+  setWindowModality(Qt::ApplicationModal);
   owner.BeforeShow();
   QEventLoop loop;
   modalLoop = &loop;
@@ -331,6 +346,7 @@ bool Form::Impl::event(QEvent* event) {
       return true;
     case QEvent::WindowDeactivate:
       hints_.PointerLeft();
+      ReleaseKeys();
       break;
     default:
       break;
@@ -376,6 +392,13 @@ void Form::Impl::showEvent(QShowEvent* event) {
     windowHandle()->installEventFilter(this);
     filterInstalled_ = true;
   }
+  // The task bar lists the main window by the application's title, as the program button
+  // does, and a tool window not at all.
+  if (windowType() == Qt::Tool) {
+    qt::SkipTaskBar(*this);
+  } else if (!app.Title().empty()) {
+    qt::PublishTaskBarTitle(*this, qt::ToQString(app.Title()));
+  }
   QWidget::showEvent(event);
 }
 
@@ -419,6 +442,10 @@ void Form::Impl::keyPressEvent(QKeyEvent* event) {
   }
   if (owner.OnKeyDown) {
     const KeyEvent key = ToKeyEvent(*event);
+    if (!key.autoRepeat &&
+        std::find(keysDown_.begin(), keysDown_.end(), key.physical) == keysDown_.end()) {
+      keysDown_.push_back(key.physical);
+    }
     app.Guard([this, &key] { owner.OnKeyDown(key); });
     return;
   }
@@ -428,10 +455,24 @@ void Form::Impl::keyPressEvent(QKeyEvent* event) {
 void Form::Impl::keyReleaseEvent(QKeyEvent* event) {
   if (owner.OnKeyUp) {
     const KeyEvent key = ToKeyEvent(*event);
+    if (!key.autoRepeat) std::erase(keysDown_, key.physical);
     app.Guard([this, &key] { owner.OnKeyUp(key); });
     return;
   }
   QWidget::keyReleaseEvent(event);
+}
+
+// The window lost the keyboard with keys still down: their releases will go elsewhere, so they
+// are released here.
+void Form::Impl::ReleaseKeys() {
+  std::vector<unsigned> down;
+  down.swap(keysDown_);
+  if (!owner.OnKeyUp) return;
+  for (unsigned physical : down) {
+    KeyEvent key;
+    key.physical = physical;
+    app.Guard([this, &key] { owner.OnKeyUp(key); });
+  }
 }
 
 bool Form::Impl::OverWindow(QPoint point) const {
@@ -454,7 +495,9 @@ void Form::Impl::Press(const QMouseEvent& event, bool second) {
     case Qt::LeftButton:
       if (label != nullptr) {
         captured_ = label;
-        clickArmed_ = !second;
+        // Every press on a key is a key press of its own, also the second and third of a
+        // quick series: no press is lost.
+        clickArmed_ = true;
         if (label->OnMouseDown) app.Guard([label] { label->OnMouseDown(*label); });
       } else if (!second) {
         app.Guard([this] { owner.BarePress(); });

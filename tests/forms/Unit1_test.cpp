@@ -2,6 +2,7 @@
 // message texts, the failures, the shapes and the menu.
 
 #include <QMenu>
+#include <ostream>
 
 #include "core/calculator.h"
 #include "form_fixture.h"

@@ -2,6 +2,7 @@
 // close it, the drag.
 
 #include <QKeyEvent>
+#include <ostream>
 
 #include "form_fixture.h"
 
@@ -145,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, MessageKeyTest,
                                                    true},
                                            KeyCase{"Space", Qt::Key_Space, Qt::NoModifier, true},
                                            KeyCase{"AltF4", Qt::Key_F4, Qt::AltModifier, true},
-                                           KeyCase{"Escape", Qt::Key_Escape, Qt::NoModifier, false},
+                                           KeyCase{"Escape", Qt::Key_Escape, Qt::NoModifier, true},
                                            KeyCase{"Letter", Qt::Key_A, Qt::NoModifier, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QToolTip>
+#include <ostream>
 
 #include "platform/application.h"
 #include "platform/form.h"
@@ -233,41 +234,40 @@ constexpr auto M = Qt::MiddleButton;
 
 INSTANTIATE_TEST_SUITE_P(
     Scenarios, MouseRuleTest,
-    ::testing::Values(MouseCase{"ClickRunsBetweenInversions",
-                                {{Step::Press, L, 'A'}, {Step::Release, L, 'A'}},
-                                "down A, click A, up A"},
-                      MouseCase{"SlidingOffRunsNothing",
-                                {{Step::Press, L, 'A'}, {Step::Release, L, 'f'}},
-                                "down A, up A"},
-                      MouseCase{"CaptureKeepsTheReleaseWithThePressedKey",
-                                {{Step::Press, L, 'A'}, {Step::Release, L, 'B'}},
-                                "down A, up A"},
-                      MouseCase{"SecondPressOfDoubleClickRunsNothing",
-                                {{Step::Press, L, 'A'},
-                                 {Step::Release, L, 'A'},
-                                 {Step::QuickPress, L, 'A'},
-                                 {Step::Release, L, 'A'}},
-                                "down A, click A, up A, down A, up A"},
-                      MouseCase{"ThirdQuickPressIsOrdinary",
-                                {{Step::Press, L, 'A'},
-                                 {Step::Release, L, 'A'},
-                                 {Step::QuickPress, L, 'A'},
-                                 {Step::Release, L, 'A'},
-                                 {Step::QuickPress, L, 'A'},
-                                 {Step::Release, L, 'A'}},
-                                "down A, click A, up A, down A, up A, down A, click A, up A"},
-                      MouseCase{"RightClickFlashesAndOpensMenu",
-                                {{Step::Press, R, 'A'}, {Step::Release, R, 'A'}},
-                                "down A, up A, menu"},
-                      MouseCase{"RightReleaseOverAnotherKeyInvertsThatOne",
-                                {{Step::Press, R, 'A'}, {Step::Release, R, 'B'}},
-                                "down A, up B, menu"},
-                      MouseCase{"RightOnBareFaceOpensMenu",
-                                {{Step::Press, R, 'f'}, {Step::Release, R, 'f'}},
-                                "menu"},
-                      MouseCase{"MiddleFlashesOnly",
-                                {{Step::Press, M, 'A'}, {Step::Release, M, 'A'}},
-                                "down A, up A"}),
+    ::testing::Values(
+        MouseCase{"ClickRunsBetweenInversions",
+                  {{Step::Press, L, 'A'}, {Step::Release, L, 'A'}},
+                  "down A, click A, up A"},
+        MouseCase{"SlidingOffRunsNothing",
+                  {{Step::Press, L, 'A'}, {Step::Release, L, 'f'}},
+                  "down A, up A"},
+        MouseCase{"CaptureKeepsTheReleaseWithThePressedKey",
+                  {{Step::Press, L, 'A'}, {Step::Release, L, 'B'}},
+                  "down A, up A"},
+        MouseCase{"SecondPressOfDoubleClickIsAClickToo",
+                  {{Step::Press, L, 'A'},
+                   {Step::Release, L, 'A'},
+                   {Step::QuickPress, L, 'A'},
+                   {Step::Release, L, 'A'}},
+                  "down A, click A, up A, down A, click A, up A"},
+        MouseCase{"TripleClickRunsThreeTimes",
+                  {{Step::Press, L, 'A'},
+                   {Step::Release, L, 'A'},
+                   {Step::QuickPress, L, 'A'},
+                   {Step::Release, L, 'A'},
+                   {Step::QuickPress, L, 'A'},
+                   {Step::Release, L, 'A'}},
+                  "down A, click A, up A, down A, click A, up A, down A, click A, up A"},
+        MouseCase{"RightClickFlashesAndOpensMenu",
+                  {{Step::Press, R, 'A'}, {Step::Release, R, 'A'}},
+                  "down A, up A, menu"},
+        MouseCase{"RightReleaseOverAnotherKeyInvertsThatOne",
+                  {{Step::Press, R, 'A'}, {Step::Release, R, 'B'}},
+                  "down A, up B, menu"},
+        MouseCase{
+            "RightOnBareFaceOpensMenu", {{Step::Press, R, 'f'}, {Step::Release, R, 'f'}}, "menu"},
+        MouseCase{
+            "MiddleFlashesOnly", {{Step::Press, M, 'A'}, {Step::Release, M, 'A'}}, "down A, up A"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(KeyFormTest, TheLastCreatedVisibleLabelIsHitFirst) {
@@ -489,6 +489,28 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"AltLetter", Qt::Key_Q, Qt::AltModifier, "q", false, platform::Key::Other,
                 platform::kAlt}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(KeyFormTest, CtrlLetterArrivesAsItsLetterAndAReleaseAsItsPhysicalKey) {
+  std::vector<platform::KeyEvent> seen;
+  form.OnKeyDown = [&](const platform::KeyEvent& key) { seen.push_back(key); };
+  form.OnKeyUp = [&](const platform::KeyEvent& key) { seen.push_back(key); };
+  // Ctrl+C types the control character 3; Shift+= gives "+" and is let go after Shift.
+  QKeyEvent copy(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier, 54, 0, 0,
+                 QStringLiteral("\x03"));
+  QApplication::sendEvent(&test::W(form), &copy);
+  QKeyEvent plus(QEvent::KeyPress, Qt::Key_Plus, Qt::ShiftModifier, 21, 0, 0, QStringLiteral("+"));
+  QApplication::sendEvent(&test::W(form), &plus);
+  QKeyEvent equals(QEvent::KeyRelease, Qt::Key_Equal, Qt::NoModifier, 21, 0, 0,
+                   QStringLiteral("="));
+  QApplication::sendEvent(&test::W(form), &equals);
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[0].text, "c");
+  EXPECT_EQ(seen[0].modifiers, platform::kCtrl);
+  EXPECT_EQ(seen[0].physical, 54u);
+  EXPECT_EQ(seen[1].key, platform::Key::Plus);
+  EXPECT_EQ(seen[2].key, platform::Key::Equals);
+  EXPECT_EQ(seen[2].physical, seen[1].physical);
+}
 
 TEST_F(KeyFormTest, MenuKeyAndAltF4StayTheFormsOwn) {
   int keys = 0;
