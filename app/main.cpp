@@ -3,28 +3,26 @@
 
 #include <memory>
 
-#include "assets/assets.h"
+#include "assets/pictures.h"
 #include "forms/Unit1.h"
 #include "forms/Unit2.h"
 #include "platform/application.h"
-#include "platform/font_warm_up.h"
 
 int main(int argc, char** argv) {
-  platform::FontWarmUp fonts;
-  platform::ChooseWindowSystem(argc, argv);
+  // The window system and the fonts are prepared as the application object is made.
   platform::Application app(argc, argv);
-  fonts.ApplicationReady();
-  app.SetTitle(QStringLiteral("ミルカル改"));
-  app.SetIcon(assets::IconPicture());
+  app.SetTitle("ミルカル改");
+  app.SetIcon(assets::IconPixels());
 
   auto form1 = std::make_unique<TForm1>(app);
+  bool saveFailed = false;
+  form1->OnSaveFailed = [&saveFailed] { saveFailed = true; };
   app.SetMainForm(form1.get());
   auto form2 = std::make_unique<TForm2>(app);
   form1->SetMessageWindow(form2.get());
-  form1->show();
+  form1->Show();
 
   app.Run();
-  fonts.Finish();
 
   // All windows hidden at once; Form2 goes first; Form1's destruction writes the settings;
   // its calculator texts go with it.
@@ -32,5 +30,7 @@ int main(int argc, char** argv) {
   form1->SetMessageWindow(nullptr);
   form2.reset();
   form1.reset();
-  return 0;
+  // A settings file that could not be written has been reported in its box; the status says so
+  // too, for whoever started the program.
+  return saveFailed ? 1 : 0;
 }

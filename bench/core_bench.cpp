@@ -115,7 +115,7 @@ void BM_TypeDigit(benchmark::State& state) {
   core::Calculator calc(display);
   display.SetDisplayText(std::string(static_cast<size_t>(state.range(0)), '7'));
   for (auto _ : state) {
-    calc.Label10Click('5');
+    calc.Digit('5');
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations());

@@ -32,8 +32,9 @@ void Calculator::TakeOperand() {
   SetIndicators(isLeave, isHide, isHide);
 }
 
-void Calculator::Label10Click(char key) {
-  const bool point = key == '.';
+void Calculator::Digit(char key) {
+  // The point key types "." or, where the window types the locale's separator, that.
+  const bool point = key == '.' || key == separator_;
   if (!point && (key < '0' || key > '9')) return;
   regs_.BackScreen = display_.DisplayText();
   // Copies of a Text share its bytes, and appending to the display (the longest view of its
@@ -41,21 +42,21 @@ void Calculator::Label10Click(char key) {
   Text text = display_.DisplayText();
   if (!point && text == "0") text = Text();
   if (point && text.Empty()) return;
-  text.Append(point ? std::string_view(".") : std::string_view(&key, 1));
+  text.Append(std::string_view(&key, 1));
   display_.SetDisplayText(std::move(text));
 }
 
-void Calculator::Label13Click() {
+void Calculator::Divide() {
   TakeOperand();
-  regs_.PendingOp = "/";
+  regs_.PendingOp = Operation::Divide;
 }
 
-void Calculator::Label18Click() {
+void Calculator::Multiply() {
   TakeOperand();
-  regs_.PendingOp = "*";
+  regs_.PendingOp = Operation::Multiply;
 }
 
-void Calculator::Label23Click() {
+void Calculator::Minus() {
   const Text& text = display_.DisplayText();
   if (text == "0" || text == "-") {
     const bool startSign = text == "0";
@@ -65,42 +66,48 @@ void Calculator::Label23Click() {
   }
   TakeOperand();
   SetIndicators(isLeave, isLeave, isShow);
-  regs_.PendingOp = "-";
+  regs_.PendingOp = Operation::Minus;
 }
 
-void Calculator::Label28Click() {
+void Calculator::Plus() {
   TakeOperand();
   SetIndicators(isLeave, isShow, isLeave);
-  regs_.PendingOp = "+";
+  regs_.PendingOp = Operation::Plus;
 }
 
-void Calculator::Label27Click() {
+void Calculator::Equals() {
   regs_.BackScreen = display_.DisplayText();
   const double operand = Parse(display_.DisplayText().View(), separator_);
-  const std::string& op = regs_.PendingOp;
-  if (op == "/") {
-    regs_.MainValue = Divide(regs_.BackCache, operand);
-  } else if (op == "*") {
-    regs_.MainValue = Multiply(regs_.BackCache, operand);
-  } else if (op == "+") {
-    regs_.MainValue = Add(regs_.BackCache, operand);
-  } else if (op == "-") {
-    regs_.MainValue = Subtract(regs_.BackCache, operand);
+  switch (regs_.PendingOp) {
+    case Operation::Divide:
+      regs_.MainValue = core::Divide(regs_.BackCache, operand);
+      break;
+    case Operation::Multiply:
+      regs_.MainValue = core::Multiply(regs_.BackCache, operand);
+      break;
+    case Operation::Plus:
+      regs_.MainValue = Add(regs_.BackCache, operand);
+      break;
+    case Operation::Minus:
+      regs_.MainValue = Subtract(regs_.BackCache, operand);
+      break;
+    case Operation::None:
+      break;
   }
   SetIndicators(isLeave, isHide, isHide);
   display_.SetDisplayText(Format(regs_.MainValue, separator_));
 }
 
-void Calculator::Label7Click() {
-  regs_.PendingOp.clear();
+void Calculator::Clear() {
+  regs_.PendingOp = Operation::None;
   display_.SetDisplayText("0");
   regs_.BackCache = 0;
   regs_.MainValue = 0;
   SetIndicators(isLeave, isHide, isHide);
 }
 
-void Calculator::Label8Click() {
-  regs_.PendingOp.clear();
+void Calculator::AllClear() {
+  regs_.PendingOp = Operation::None;
   display_.SetDisplayText("0");
   regs_.BackCache = 0;
   regs_.MainValue = 0;
@@ -108,23 +115,23 @@ void Calculator::Label8Click() {
   SetIndicators(isHide, isHide, isHide);
 }
 
-void Calculator::Label6Click() { display_.SetDisplayText(regs_.BackScreen); }
+void Calculator::Back() { display_.SetDisplayText(regs_.BackScreen); }
 
-void Calculator::Label9Click() {
+void Calculator::MemoryClear() {
   regs_.MemoryValue = 0;
   SetIndicators(isHide, isLeave, isLeave);
 }
 
-void Calculator::Label14Click() { display_.SetDisplayText(Format(regs_.MemoryValue, separator_)); }
+void Calculator::MemoryRead() { display_.SetDisplayText(Format(regs_.MemoryValue, separator_)); }
 
-void Calculator::Label19Click() {
+void Calculator::MemorySet() {
   regs_.MemoryValue = Parse(display_.DisplayText().View(), separator_);
   SetIndicators(isShow, isLeave, isLeave);
 }
 
-void Calculator::Label24Click() {
+void Calculator::MemoryPlus() {
   regs_.MemoryValue =
-      MemoryPlus(ParseExtended(display_.DisplayText().View(), separator_), regs_.MemoryValue);
+      core::MemoryPlus(ParseExtended(display_.DisplayText().View(), separator_), regs_.MemoryValue);
 }
 
 }  // namespace core

@@ -8,26 +8,31 @@
 //   decimal_binary.h  (inside Parse) the exact decimal -> long double rounding
 //   arithmetic.h      the four operations and memory plus, computed with a 64-bit significand
 //   calculator.h      Registers, the Display interface and Calculator, one method per key
+//   keys.h            the keys: their names in code and words in text, pressing one
 //
 // Who calls it: the calculator window (forms/Unit1) runs a key's method when the key is
 // clicked and implements Display over its labels; the settings (settings/) read and write the
 // registers; the probe (tools/) drives it from the command line. Errors are thrown, never
 // caught here. Only the C++ standard library is used, and nothing that reads the C locale.
 
-#include <string>
 #include <string_view>
+#include <utility>
 
 #include "core/errors.h"
 #include "core/text.h"
 
 namespace core {
 
+// The operation that equals carries out: the last of divide, multiply, minus (as subtract)
+// and plus since the last clear.
+enum class Operation { None, Divide, Multiply, Minus, Plus };
+
 // The registers besides the display text and the marks, which the window holds.
 struct Registers {
   double BackCache = 0;
   double MainValue = 0;
   double MemoryValue = 0;
-  std::string PendingOp;  // "/", "*", "+", "-" or empty
+  Operation PendingOp = Operation::None;
   Text BackScreen = "0";
 };
 
@@ -69,19 +74,21 @@ class Calculator {
   void SetIndicators(TIndicatorSwitch memory, TIndicatorSwitch plus, TIndicatorSwitch minus);
   void TakeOperand();
 
-  void Label10Click(char key);  // digits '0'..'9' and the point key '.'; others do nothing
-  void Label13Click();          // divide
-  void Label18Click();          // multiply
-  void Label23Click();          // minus: sign entry or subtract
-  void Label28Click();          // add
-  void Label27Click();          // equals
-  void Label7Click();           // clear
-  void Label8Click();           // all clear
-  void Label6Click();           // back
-  void Label9Click();           // memory clear
-  void Label14Click();          // memory read
-  void Label19Click();          // memory set
-  void Label24Click();          // memory plus
+  // Digits '0'..'9', and the point key as '.' or as the separator (which it then types);
+  // others do nothing.
+  void Digit(char key);
+  void Divide();
+  void Multiply();
+  void Minus();  // on "0" starts a negative entry, on "-" takes it back; else subtract
+  void Plus();
+  void Equals();  // carries out the pending operation (again on each press)
+  void Clear();   // the entry and the operation; the memory stays
+  void AllClear();
+  void Back();  // the display text from before the last digit, sign entry or equals
+  void MemoryClear();
+  void MemoryRead();
+  void MemorySet();
+  void MemoryPlus();
 
  private:
   Display& display_;

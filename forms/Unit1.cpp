@@ -1,13 +1,12 @@
 #include "forms/Unit1.h"
 
-#include <QGuiApplication>
-#include <QLocale>
-#include <QPainter>
-#include <QScreen>
+#include <algorithm>
 
-#include "assets/assets.h"
+#include "assets/pictures.h"
 #include "core/number_text.h"
 #include "forms/Unit2.h"
+#include "forms/display_fit.h"
+#include "forms/keyboard.h"
 #include "platform/application.h"
 #include "platform/shapes.h"
 
@@ -15,10 +14,6 @@ namespace {
 
 constexpr int kFaceWidth = 150;
 constexpr int kFaceHeight = 235;
-
-QString Utf8(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 using Click = void (TForm1::*)(platform::Label&);
 
@@ -29,36 +24,37 @@ struct HotArea {
   int x, y, width, height;
   const char* hint;
   Click click;
+  const char* keyWord;  // the calculator key it is, by the keyboard map's words; or none
 };
 
 constexpr HotArea kHotAreas[] = {
-    {&TForm1::Label4, "Label4", 20, 98, 18, 16, "終了", &TForm1::Label4Click},
-    {&TForm1::Label5, "Label5", 43, 98, 18, 16, "ヘルプ", &TForm1::Label5Click},
-    {&TForm1::Label6, "Label6", 66, 98, 18, 16, "バック", &TForm1::Label6Click},
-    {&TForm1::Label7, "Label7", 89, 98, 18, 16, "クリヤー", &TForm1::Label7Click},
-    {&TForm1::Label8, "Label8", 112, 98, 18, 16, "オール クリヤー", &TForm1::Label8Click},
-    {&TForm1::Label9, "Label9", 20, 120, 18, 16, "メモリー  クリヤー", &TForm1::Label9Click},
-    {&TForm1::Label10, "Label10", 43, 120, 18, 16, "１", &TForm1::Label10Click},
-    {&TForm1::Label11, "Label11", 66, 120, 18, 16, "２", &TForm1::Label10Click},
-    {&TForm1::Label12, "Label12", 89, 120, 18, 16, "３", &TForm1::Label10Click},
-    {&TForm1::Label13, "Label13", 112, 120, 18, 16, "÷", &TForm1::Label13Click},
-    {&TForm1::Label14, "Label14", 20, 140, 18, 16, "メモリー  リード", &TForm1::Label14Click},
-    {&TForm1::Label15, "Label15", 43, 140, 18, 16, "４", &TForm1::Label10Click},
-    {&TForm1::Label16, "Label16", 66, 140, 18, 16, "５", &TForm1::Label10Click},
-    {&TForm1::Label17, "Label17", 89, 140, 18, 16, "６", &TForm1::Label10Click},
-    {&TForm1::Label18, "Label18", 112, 140, 18, 16, "×", &TForm1::Label18Click},
-    {&TForm1::Label19, "Label19", 20, 161, 18, 16, "メモリー  セット", &TForm1::Label19Click},
-    {&TForm1::Label20, "Label20", 43, 161, 18, 16, "７", &TForm1::Label10Click},
-    {&TForm1::Label21, "Label21", 66, 161, 18, 16, "８", &TForm1::Label10Click},
-    {&TForm1::Label22, "Label22", 89, 161, 18, 16, "９", &TForm1::Label10Click},
-    {&TForm1::Label23, "Label23", 112, 161, 18, 16, "－", &TForm1::Label23Click},
-    {&TForm1::Label24, "Label24", 20, 182, 18, 16, "メモリー  プラス", &TForm1::Label24Click},
-    {&TForm1::Label25, "Label25", 43, 182, 18, 16, "０", &TForm1::Label10Click},
-    {&TForm1::Label26, "Label26", 66, 182, 18, 16, "小数点", &TForm1::Label10Click},
-    {&TForm1::Label27, "Label27", 89, 182, 18, 16, "＝", &TForm1::Label27Click},
-    {&TForm1::Label28, "Label28", 112, 182, 18, 16, "＋", &TForm1::Label28Click},
-    {&TForm1::Label1, "Label1", 17, 16, 33, 13, "データ表示", &TForm1::Label1Click},
-    {&TForm1::Label2, "Label2", 56, 80, 33, 17, "たまごっち モード", &TForm1::Label2Click},
+    {&TForm1::Label4, "Label4", 20, 98, 18, 16, "終了", &TForm1::Label4Click, nullptr},
+    {&TForm1::Label5, "Label5", 43, 98, 18, 16, "ヘルプ", &TForm1::Label5Click, nullptr},
+    {&TForm1::Label6, "Label6", 66, 98, 18, 16, "バック", &TForm1::Label6Click, "BACK"},
+    {&TForm1::Label7, "Label7", 89, 98, 18, 16, "クリヤー", &TForm1::Label7Click, "C"},
+    {&TForm1::Label8, "Label8", 112, 98, 18, 16, "オール クリヤー", &TForm1::Label8Click, "AC"},
+    {&TForm1::Label9, "Label9", 20, 120, 18, 16, "メモリー  クリヤー", &TForm1::Label9Click, "MC"},
+    {&TForm1::Label10, "Label10", 43, 120, 18, 16, "１", &TForm1::Label10Click, "1"},
+    {&TForm1::Label11, "Label11", 66, 120, 18, 16, "２", &TForm1::Label10Click, "2"},
+    {&TForm1::Label12, "Label12", 89, 120, 18, 16, "３", &TForm1::Label10Click, "3"},
+    {&TForm1::Label13, "Label13", 112, 120, 18, 16, "÷", &TForm1::Label13Click, "/"},
+    {&TForm1::Label14, "Label14", 20, 140, 18, 16, "メモリー  リード", &TForm1::Label14Click, "MR"},
+    {&TForm1::Label15, "Label15", 43, 140, 18, 16, "４", &TForm1::Label10Click, "4"},
+    {&TForm1::Label16, "Label16", 66, 140, 18, 16, "５", &TForm1::Label10Click, "5"},
+    {&TForm1::Label17, "Label17", 89, 140, 18, 16, "６", &TForm1::Label10Click, "6"},
+    {&TForm1::Label18, "Label18", 112, 140, 18, 16, "×", &TForm1::Label18Click, "*"},
+    {&TForm1::Label19, "Label19", 20, 161, 18, 16, "メモリー  セット", &TForm1::Label19Click, "MS"},
+    {&TForm1::Label20, "Label20", 43, 161, 18, 16, "７", &TForm1::Label10Click, "7"},
+    {&TForm1::Label21, "Label21", 66, 161, 18, 16, "８", &TForm1::Label10Click, "8"},
+    {&TForm1::Label22, "Label22", 89, 161, 18, 16, "９", &TForm1::Label10Click, "9"},
+    {&TForm1::Label23, "Label23", 112, 161, 18, 16, "－", &TForm1::Label23Click, "-"},
+    {&TForm1::Label24, "Label24", 20, 182, 18, 16, "メモリー  プラス", &TForm1::Label24Click, "M+"},
+    {&TForm1::Label25, "Label25", 43, 182, 18, 16, "０", &TForm1::Label10Click, "0"},
+    {&TForm1::Label26, "Label26", 66, 182, 18, 16, "小数点", &TForm1::Label10Click, "."},
+    {&TForm1::Label27, "Label27", 89, 182, 18, 16, "＝", &TForm1::Label27Click, "="},
+    {&TForm1::Label28, "Label28", 112, 182, 18, 16, "＋", &TForm1::Label28Click, "+"},
+    {&TForm1::Label1, "Label1", 17, 16, 33, 13, "データ表示", &TForm1::Label1Click, nullptr},
+    {&TForm1::Label2, "Label2", 56, 80, 33, 17, "たまごっち モード", &TForm1::Label2Click, nullptr},
 };
 
 // The keys that share Label10Click and what each types.
@@ -82,61 +78,73 @@ constexpr const char* kBackupOnText = "バックアップ を ＯＮ にしま�
 
 }  // namespace
 
-char SystemSeparator() {
-  return core::SeparatorFrom(QLocale::system().decimalPoint().toStdString());
+char SystemSeparator(const platform::Application& app) {
+  return core::SeparatorFrom(app.DecimalSeparator());
 }
 
-TForm1::TForm1(platform::Application& app)
-    : platform::Form(app, QStringLiteral("ミルカル"), Qt::Window | Qt::WindowStaysOnTopHint),
-      calc_(*this, SystemSeparator()) {
-  setFont(platform::PixelFont("ＭＳ Ｐゴシック", 8, true));
-  SetHint(QStringLiteral("右クリックでメニューが出ます"));
-  dentaku = assets::FacePicture();
+TForm1::TForm1(platform::Application& app, settings::SettingsFile settingsFile)
+    : platform::Form(app, "ミルカル", Kind::Main),
+      calc_(*this, SystemSeparator(app)),
+      settingsFile_(std::move(settingsFile)) {
+  SetFont({"ＭＳ Ｐゴシック", 8, true, false});
+  SetHint("右クリックでメニューが出ます");
+  dentaku = assets::FacePixels();
   CreateLabels();
   CreateMenu();
-  OnContextMenu = [this](QPoint global) { PopupMenu1->PopupAt(global); };
+  OnContextMenu = [this](platform::Point global) { PopupMenu1->PopupAt(global); };
   OnMenuKey = [this] {
-    if (isActiveWindow()) PopupMenu1->PopupAt(mapToGlobal(QPoint(0, 0)));
+    if (IsActive()) PopupMenu1->PopupAt(ClientToScreen({0, 0}));
   };
+  OnKeyDown = [this](const platform::KeyEvent& key) { KeyDown(key); };
+  OnKeyUp = [this](const platform::KeyEvent& key) { KeyUp(key); };
+  // A change of the regional settings brings the new decimal separator.
+  App().OnSettingsChanged = [this] { calc_.SetSeparator(SystemSeparator(App())); };
   App().Guard([this] { FormCreate(); });
   platform::Application::SetExitSave([this] { SaveOnce(); });
 }
 
 TForm1::~TForm1() {
-  hide();
-  App().Guard([this] { FormDestroy(); });
+  App().OnSettingsChanged = nullptr;
+  Hide();
+  if (!App().Guard([this] { FormDestroy(); }) && OnSaveFailed) OnSaveFailed();
   platform::Application::ClearExitSave();
 }
 
 void TForm1::CreateLabels() {
-  ekisyou = &AddLabel(QStringLiteral("ekisyou"));
+  ekisyou = &AddLabel("ekisyou");
   ekisyou->SetBounds(18, 43, 105, 18);
-  ekisyou->SetFont(platform::PixelFont("ＭＳ 明朝", 21, true, true));
-  ekisyou->SetAlignment(Qt::AlignRight | Qt::AlignTop);
-  ekisyou->SetHint(QStringLiteral("液晶 表示"));
-  ekisyou->SetText(QStringLiteral("0"));
+  ekisyou->SetFont({"ＭＳ 明朝", 21, true, true});
+  ekisyou->SetAlignment(platform::HorizontalAlign::Right, platform::VerticalAlign::Top);
+  ekisyou->SetHint("液晶 表示");
+  ekisyou->SetText("0");
+  ekisyou->SetAccessibility({platform::Accessible::Role::StaticText, "0"});
   ekisyou->OnClick = [this](platform::Label& sender) { ekisyouClick(sender); };
 
-  mainasu = &AddLabel(QStringLiteral("mainasu"));
+  mainasu = &AddLabel("mainasu");
   mainasu->SetBounds(125, 38, 10, 12);
-  mainasu->SetFont(platform::PixelFont("ＭＳ Ｐゴシック", 16, true));
-  mainasu->SetText(QStringLiteral("-"));
+  mainasu->SetFont({"ＭＳ Ｐゴシック", 16, true, false});
+  mainasu->SetText("-");
+  mainasu->SetAccessibility({platform::Accessible::Role::StaticText, "マイナス"});
 
-  plus = &AddLabel(QStringLiteral("plus"));
+  plus = &AddLabel("plus");
   plus->SetBounds(125, 51, 10, 12);
-  plus->SetFont(platform::PixelFont("ＭＳ Ｐゴシック", 16, true));
-  plus->SetText(QStringLiteral("+"));
+  plus->SetFont({"ＭＳ Ｐゴシック", 16, true, false});
+  plus->SetText("+");
+  plus->SetAccessibility({platform::Accessible::Role::StaticText, "プラス"});
 
-  memory = &AddLabel(QStringLiteral("memory"));
+  memory = &AddLabel("memory");
   memory->SetBounds(16, 38, 8, 11);
-  memory->SetFont(platform::PixelFont("ＭＳ Ｐゴシック", 11, false));
-  memory->SetAutoSize(true);
-  memory->SetText(QStringLiteral("M"));
+  memory->SetFont({"ＭＳ Ｐゴシック", 11, false, false});
+  // The mark keeps the design's rectangle whatever the font measures, so that a lit mark takes
+  // no more of the display's clicks than the design gives it.
+  memory->SetText("M");
+  memory->SetAccessibility({platform::Accessible::Role::StaticText, "メモリー"});
 
   for (const HotArea& area : kHotAreas) {
-    platform::Label& label = AddLabel(QString::fromLatin1(area.name));
+    platform::Label& label = AddLabel(area.name);
     label.SetBounds(area.x, area.y, area.width, area.height);
-    label.SetHint(QString::fromUtf8(area.hint));
+    label.SetHint(area.hint);
+    label.SetAccessibility({platform::Accessible::Role::Button, area.hint});
     label.OnMouseDown = [this](platform::Label& sender) { Label4MouseDown(sender); };
     label.OnMouseUp = [this](platform::Label& sender) { Label4MouseUp(sender); };
     label.OnClick = [this, click = area.click](platform::Label& sender) { (this->*click)(sender); };
@@ -145,54 +153,64 @@ void TForm1::CreateLabels() {
 }
 
 void TForm1::CreateMenu() {
-  PopupMenu1 = new platform::PopupMenu(this);
-  PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-  K2 = PopupMenu1->AddItem(QStringLiteral("K2"), QStringLiteral("たまごっち電卓"),
-                           [this] { K2Click(); });
-  K1 = PopupMenu1->AddItem(QStringLiteral("K1"), QStringLiteral("ノーマル電卓"),
-                           [this] { K1Click(); });
-  K4 = PopupMenu1->AddItem(QStringLiteral("K4"), QStringLiteral("はめ込み電卓"),
-                           [this] { K4Click(); });
-  N2 = PopupMenu1->AddSeparatorItem(QStringLiteral("N2"));
-  K5 = PopupMenu1->AddCheckItem(QStringLiteral("K5"), QStringLiteral("バックアップ"),
-                                [this] { K5Click(); });
-  K3 = PopupMenu1->AddItem(QStringLiteral("K3"), QStringLiteral("バージョン情報"),
-                           [this] { K3Click(); });
-  N1 = PopupMenu1->AddSeparatorItem(QStringLiteral("N1"));
-  Exit1 = PopupMenu1->AddItem(QStringLiteral("Exit1"), QStringLiteral("終了"),
-                              [this] { Exit1Click(); });
+  PopupMenu1 = &AddPopupMenu("PopupMenu1");
+  K2 = &PopupMenu1->AddItem("K2", "たまごっち電卓", [this] { K2Click(); });
+  K1 = &PopupMenu1->AddItem("K1", "ノーマル電卓", [this] { K1Click(); });
+  K4 = &PopupMenu1->AddItem("K4", "はめ込み電卓", [this] { K4Click(); });
+  N2 = &PopupMenu1->AddSeparatorItem("N2");
+  K5 = &PopupMenu1->AddCheckItem("K5", "バックアップ", [this] { K5Click(); });
+  K3 = &PopupMenu1->AddItem("K3", "バージョン情報", [this] { K3Click(); });
+  N1 = &PopupMenu1->AddSeparatorItem("N1");
+  Exit1 = &PopupMenu1->AddItem("Exit1", "終了", [this] { Exit1Click(); });
 }
 
 void TForm1::FormCreate() {
-  SetClientSize(dentaku.width(), dentaku.height());
+  SetClientSize(dentaku.width, dentaku.height);
   calc_.SetIndicators(core::isHide, core::isHide, core::isHide);
   calc_.Reset();
-  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  const platform::Rect screen = App().PrimaryScreen();
   // A stored number that does not parse is reported at once and its register keeps its reset
   // value; the rest of the file is still read, so the next save does not overwrite the user's
   // other saved values with reset ones.
-  settings::Load(calc_, *this, screen.width(), screen.height(),
-                 [this](const core::Exception& failure) {
-                   App().ShowError(QString::fromUtf8(failure.Message()));
-                 });
+  settings::Load(settingsFile_, calc_, *this, screen.width, screen.height,
+                 [this](const core::Exception& failure) { App().ShowError(failure.Message()); });
 }
 
-void TForm1::FormPaint(QPainter& canvas) { canvas.drawImage(QPoint(0, 0), dentaku); }
+void TForm1::FormPaint(platform::Canvas& canvas) { canvas.DrawPicture({0, 0}, dentaku); }
 
 void TForm1::FormDestroy() {
   saved_ = true;
-  settings::Save(calc_, *this);
+  settings::Save(settingsFile_, calc_, *this);
 }
 
 void TForm1::SaveOnce() {
   if (saved_) return;
   saved_ = true;
-  settings::Save(calc_, *this);
+  settings::Save(settingsFile_, calc_, *this);
 }
 
 void TForm1::SetDisplayText(core::Text text) {
   displayText_ = std::move(text);
-  ekisyou->SetText(platform::TailToFill(displayText_.View(), ekisyou->Font(), ekisyou->Width()));
+  const auto measure = [this](std::string_view utf8, int pixelSize) {
+    // The mark is measured once: every cut text asks for it.
+    const bool mark = utf8 == forms::kContinuedMark && pixelSize == forms::kDisplayMinimumSize;
+    if (mark && markWidth_ >= 0) return markWidth_;
+    const int width = platform::MeasureText({"ＭＳ 明朝", pixelSize, true, true}, utf8).width;
+    if (mark) markWidth_ = width;
+    return width;
+  };
+  const forms::DisplayFit fit = forms::FitDisplay(displayText_.View(), ekisyou->Width(), measure);
+  if (ekisyou->Font().pixelSize != fit.pixelSize) {
+    ekisyou->SetFont({"ＭＳ 明朝", fit.pixelSize, true, true});
+    // The designed size fills the label from its top; a smaller one sits in its middle.
+    ekisyou->SetAlignment(platform::HorizontalAlign::Right, fit.pixelSize == forms::kDisplayFontSize
+                                                                ? platform::VerticalAlign::Top
+                                                                : platform::VerticalAlign::Center);
+  }
+  ekisyou->SetText(fit.shown);
+  // Told whole to an accessibility client, however it is drawn.
+  ekisyou->SetAccessibility(
+      {platform::Accessible::Role::StaticText, std::string(displayText_.View())});
 }
 
 platform::Label* TForm1::MarkLabel(core::Indicator which) const {
@@ -213,16 +231,22 @@ void TForm1::ShowIndicator(core::Indicator which, bool shown) {
   MarkLabel(which)->SetVisible(shown);
 }
 
-QString TForm1::StatusText() const {
+std::string TForm1::StatusText() const {
   const core::Registers& regs = calc_.Regs();
   const char separator = calc_.Separator();
-  return QStringLiteral("≪使用状況≫ [ 液晶画面 ： ") + Utf8(displayText_.View()) +
-         QStringLiteral(", メモリー ： ") + Utf8(core::Format(regs.MemoryValue, separator)) +
-         QStringLiteral(", バックキャッシュ ： ") + Utf8(core::Format(regs.BackCache, separator)) +
-         QStringLiteral(", 裏画面 ： ") + Utf8(regs.BackScreen.View()) + QStringLiteral(" ]");
+  std::string text = "≪使用状況≫ [ 液晶画面 ： ";
+  text += displayText_.View();
+  text += ", メモリー ： ";
+  text += core::Format(regs.MemoryValue, separator);
+  text += ", バックキャッシュ ： ";
+  text += core::Format(regs.BackCache, separator);
+  text += ", 裏画面 ： ";
+  text += regs.BackScreen.View();
+  text += " ]";
+  return text;
 }
 
-void TForm1::ShowInfo(const QString& text) {
+void TForm1::ShowInfo(const std::string& text) {
   if (form2_ == nullptr) return;
   form2_->Label1->SetText(text);
   form2_->ShowModal();
@@ -230,58 +254,114 @@ void TForm1::ShowInfo(const QString& text) {
 
 void TForm1::Label4MouseDown(platform::Label& sender) { InvertKey(sender); }
 void TForm1::Label4MouseUp(platform::Label& sender) { InvertKey(sender); }
-void TForm1::InvertKey(platform::Label& label) { platform::Form::InvertKey(label); }
+void TForm1::InvertKey(platform::Label& label) { InvertLabel(label); }
 
 void TForm1::Label10Click(platform::Label& sender) {
   for (const DigitKey& digit : kDigitKeys) {
     if (&sender == this->*digit.field) {
-      calc_.Label10Click(digit.key);
+      // The point key types the decimal separator of the user's locale.
+      calc_.Digit(digit.key == '.' ? calc_.Separator() : digit.key);
       return;
     }
   }
 }
 
-void TForm1::Label13Click(platform::Label&) { calc_.Label13Click(); }
-void TForm1::Label18Click(platform::Label&) { calc_.Label18Click(); }
-void TForm1::Label23Click(platform::Label&) { calc_.Label23Click(); }
-void TForm1::Label28Click(platform::Label&) { calc_.Label28Click(); }
-void TForm1::Label27Click(platform::Label&) { calc_.Label27Click(); }
-void TForm1::Label7Click(platform::Label&) { calc_.Label7Click(); }
-void TForm1::Label8Click(platform::Label&) { calc_.Label8Click(); }
-void TForm1::Label6Click(platform::Label&) { calc_.Label6Click(); }
-void TForm1::Label9Click(platform::Label&) { calc_.Label9Click(); }
-void TForm1::Label14Click(platform::Label&) { calc_.Label14Click(); }
-void TForm1::Label19Click(platform::Label&) { calc_.Label19Click(); }
-void TForm1::Label24Click(platform::Label&) { calc_.Label24Click(); }
+void TForm1::Label13Click(platform::Label&) { calc_.Divide(); }
+void TForm1::Label18Click(platform::Label&) { calc_.Multiply(); }
+void TForm1::Label23Click(platform::Label&) { calc_.Minus(); }
+void TForm1::Label28Click(platform::Label&) { calc_.Plus(); }
+void TForm1::Label27Click(platform::Label&) { calc_.Equals(); }
+void TForm1::Label7Click(platform::Label&) { calc_.Clear(); }
+void TForm1::Label8Click(platform::Label&) { calc_.AllClear(); }
+void TForm1::Label6Click(platform::Label&) { calc_.Back(); }
+void TForm1::Label9Click(platform::Label&) { calc_.MemoryClear(); }
+void TForm1::Label14Click(platform::Label&) { calc_.MemoryRead(); }
+void TForm1::Label19Click(platform::Label&) { calc_.MemorySet(); }
+void TForm1::Label24Click(platform::Label&) { calc_.MemoryPlus(); }
 
-void TForm1::Label4Click(platform::Label&) { close(); }
-void TForm1::Label5Click(platform::Label&) { ShowInfo(QString::fromUtf8(kHelpText)); }
+void TForm1::Label4Click(platform::Label&) { Close(); }
+void TForm1::Label5Click(platform::Label&) { ShowInfo(kHelpText); }
 void TForm1::Label1Click(platform::Label&) { ShowInfo(StatusText()); }
 void TForm1::Label2Click(platform::Label&) {
-  SetShape(platform::EllipticRegion(0, 0, kFaceWidth, kFaceHeight), true);
+  SetShape(platform::EllipseShape(0, 0, kFaceWidth, kFaceHeight), true);
 }
-void TForm1::ekisyouClick(platform::Label&) { ShowInfo(Utf8(displayText_.View())); }
+void TForm1::ekisyouClick(platform::Label&) { ShowInfo(std::string(displayText_.View())); }
 
-void TForm1::K2Click() { SetShape(platform::EllipticRegion(0, 0, kFaceWidth, kFaceHeight), true); }
-void TForm1::K1Click() { SetShape(platform::RectRegion(0, 0, kFaceWidth, kFaceHeight), true); }
+void TForm1::K2Click() { SetShape(platform::EllipseShape(0, 0, kFaceWidth, kFaceHeight), true); }
+void TForm1::K1Click() { SetShape(platform::RectShape(0, 0, kFaceWidth, kFaceHeight), true); }
 void TForm1::K4Click() {
-  SetShape(platform::RoundRectRegion(0, 0, kFaceWidth, kFaceHeight, 100, 100), false);
+  SetShape(platform::RoundRectShape(0, 0, kFaceWidth, kFaceHeight, 100, 100), false);
 }
 
 void TForm1::K5Click() {
-  if (K5->isChecked()) {
-    K5->setChecked(false);
-    ShowInfo(QString::fromUtf8(kBackupOffText));
+  if (K5->Checked()) {
+    K5->SetChecked(false);
+    ShowInfo(kBackupOffText);
   } else {
-    K5->setChecked(true);
-    ShowInfo(QString::fromUtf8(kBackupOnText));
+    K5->SetChecked(true);
+    ShowInfo(kBackupOnText);
   }
 }
 
-void TForm1::K3Click() { ShowInfo(QString::fromUtf8(kVersionText)); }
-void TForm1::Exit1Click() { close(); }
+void TForm1::K3Click() { ShowInfo(kVersionText); }
+void TForm1::Exit1Click() { Close(); }
 
-void TForm1::changeEvent(QEvent* event) {
-  if (event->type() == QEvent::LocaleChange) calc_.SetSeparator(SystemSeparator());
-  platform::Form::changeEvent(event);
+platform::Label* TForm1::FaceKey(std::string_view word) const {
+  for (const HotArea& area : kHotAreas) {
+    if (area.keyWord != nullptr && word == area.keyWord) return this->*area.field;
+  }
+  return nullptr;
 }
+
+void TForm1::KeyDown(const platform::KeyEvent& key) {
+  const forms::KeyCommand command = forms::CommandFor(key);
+  switch (command.kind) {
+    case forms::KeyCommand::Kind::None:
+      return;
+    case forms::KeyCommand::Kind::Copy:
+      if (!key.autoRepeat) CopyDisplay();
+      return;
+    case forms::KeyCommand::Kind::Paste:
+      if (!key.autoRepeat) PasteDisplay();
+      return;
+    case forms::KeyCommand::Kind::FaceKey:
+      break;
+  }
+  platform::Label* label = FaceKey(command.faceKey);
+  if (label == nullptr) return;
+  const auto down = std::find_if(keysDown_.begin(), keysDown_.end(), [&key](const KeyHeld& entry) {
+    return entry.key == key.physical;
+  });
+  if (down == keysDown_.end()) {
+    // A press (or a repeat whose press came before the window had the keys): the face key
+    // shows pressed until the key's release.
+    keysDown_.push_back({key.physical, label});
+    if (label->OnMouseDown) label->OnMouseDown(*label);
+  }
+  // The click runs at the press and at each repeat. When it fails the face key stays pressed
+  // until its area is repainted, as after a failing click, and the release restores nothing.
+  const bool ran = App().Guard([label] {
+    if (label->OnClick) label->OnClick(*label);
+  });
+  if (!ran) {
+    keysDown_.erase(
+        std::remove_if(keysDown_.begin(), keysDown_.end(),
+                       [&key](const KeyHeld& entry) { return entry.key == key.physical; }),
+        keysDown_.end());
+  }
+}
+
+void TForm1::KeyUp(const platform::KeyEvent& key) {
+  if (key.autoRepeat) return;
+  const auto down = std::find_if(keysDown_.begin(), keysDown_.end(), [&key](const KeyHeld& entry) {
+    return entry.key == key.physical;
+  });
+  if (down == keysDown_.end()) return;
+  platform::Label* label = down->label;
+  keysDown_.erase(down);
+  if (label->OnMouseUp) label->OnMouseUp(*label);
+}
+
+void TForm1::CopyDisplay() { App().SetClipboardText(std::string(displayText_.View())); }
+
+void TForm1::PasteDisplay() { forms::Paste(calc_, App().ClipboardText()); }

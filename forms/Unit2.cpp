@@ -1,11 +1,7 @@
 #include "forms/Unit2.h"
 
-#include <QGuiApplication>
-#include <QKeyEvent>
-#include <QPainter>
-#include <QScreen>
-#include <QtMath>
 #include <algorithm>
+#include <cmath>
 
 #include "platform/application.h"
 #include "platform/shapes.h"
@@ -18,35 +14,20 @@ constexpr int kButtonTop = 80;
 // The X server refuses windows wider than this many device pixels.
 constexpr int kMaxWindowExtent = 32767;
 
-// The OK glyph: a green tick.
-QIcon TickIcon(qreal ratio) {
-  QPixmap pixmap(QSize(16, 16) * ratio);
-  pixmap.setDevicePixelRatio(ratio);
-  pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(QPen(QColor(0x00, 0x99, 0x00), 2.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-  const QPointF tick[] = {{2.5, 8.5}, {6.0, 12.0}, {13.5, 3.5}};
-  painter.drawPolyline(tick, 3);
-  return QIcon(pixmap);
-}
-
-QRect PrimaryScreen() { return QGuiApplication::primaryScreen()->geometry(); }
-
 }  // namespace
 
-TForm2::TForm2(platform::Application& app)
-    : platform::Form(app, QStringLiteral("Form2"), Qt::Tool | Qt::WindowStaysOnTopHint) {
-  SetBackgroundColor(Qt::black);
-  setFont(platform::PixelFont("ＭＳ Ｐゴシック", 12, false));
+TForm2::TForm2(platform::Application& app) : platform::Form(app, "Form2", Kind::Tool) {
+  SetBackgroundColor(platform::Color::Rgb(0x000000));
+  SetFont({"ＭＳ Ｐゴシック", 12, false, false});
   SetClientSize(300, kClientHeight);
 
-  Label1 = &AddLabel(QStringLiteral("Label1"));
+  Label1 = &AddLabel("Label1");
   Label1->SetBounds(20, 32, 0, 0);
-  Label1->SetFont(platform::PixelFont("ＭＳ Ｐ明朝", 15, true));
-  Label1->SetColor(QColor(0x00, 0xFF, 0x00));
-  Label1->SetBackground(Qt::black);
+  Label1->SetFont({"ＭＳ Ｐ明朝", 15, true, false});
+  Label1->SetTextColor(platform::Color::Rgb(0x00FF00));
+  Label1->SetBackground(platform::Color::Rgb(0x000000));
   Label1->SetAutoSize(true);
+  OnKeyDown = [this](const platform::KeyEvent& key) { KeyDown(key); };
 }
 
 // The button is made before the first showing rather than at start: the first push button
@@ -54,28 +35,24 @@ TForm2::TForm2(platform::Application& app)
 // not wait for.
 void TForm2::CreateButton() {
   if (BitBtn1 != nullptr) return;
-  BitBtn1 = new QPushButton(QStringLiteral("OK"), this);
-  BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-  BitBtn1->setGeometry(110, kButtonTop, kButtonWidth, kButtonHeight);
-  BitBtn1->setIcon(TickIcon(devicePixelRatioF()));
-  BitBtn1->setDefault(true);
-  BitBtn1->setFocusPolicy(Qt::StrongFocus);
-  setFocusProxy(BitBtn1);
-  connect(BitBtn1, &QPushButton::clicked, this,
-          [this] { App().Guard([this] { BitBtn1Click(); }); });
+  BitBtn1 = &AddButton("BitBtn1", "OK", platform::Button::Kind::Ok);
+  BitBtn1->SetBounds(110, kButtonTop, kButtonWidth, kButtonHeight);
+  BitBtn1->SetDefault(true);
+  BitBtn1->TakeFormFocus();
+  BitBtn1->OnClick = [this] { BitBtn1Click(); };
 }
 
 void TForm2::FormShow() {
   CreateButton();
-  const int widest = kMaxWindowExtent / std::max(1, qCeil(devicePixelRatioF()));
+  const int widest = kMaxWindowExtent / std::max(1, static_cast<int>(std::ceil(PixelRatio())));
   SetClientSize(std::min(Label1->Width() + 2 * kTextMargin, widest), kClientHeight);
   Label1->SetTop((ClientHeight() - Label1->Height()) / 2);
   Label1->SetLeft(kTextMargin);
-  BitBtn1->move((ClientWidth() - BitBtn1->width()) / 2, BitBtn1->y());
-  SetShape(platform::EllipticRegion(0, 0, ClientWidth(), ClientHeight()), true);
-  const QRect screen = PrimaryScreen();
-  move(x(), screen.y() + (screen.height() - height()) / 2);
-  move(screen.x() + (screen.width() - width()) / 2, y());
+  BitBtn1->MoveTo((ClientWidth() - BitBtn1->Bounds().width) / 2, BitBtn1->Bounds().top);
+  SetShape(platform::EllipseShape(0, 0, ClientWidth(), ClientHeight()), true);
+  const platform::Rect screen = App().PrimaryScreen();
+  SetPosition(Position().x, screen.top + (screen.height - ClientHeight()) / 2);
+  SetPosition(screen.left + (screen.width - ClientWidth()) / 2, Position().y);
 }
 
 void TForm2::BeforeShow() {
@@ -84,25 +61,25 @@ void TForm2::BeforeShow() {
   if (!shownBefore_) {
     // The first showing centres once more, keeping the window's left and top on the screen.
     shownBefore_ = true;
-    const QRect screen = PrimaryScreen();
-    move(screen.x() + std::max(0, (screen.width() - width()) / 2),
-         screen.y() + std::max(0, (screen.height() - height()) / 2));
+    const platform::Rect screen = App().PrimaryScreen();
+    SetPosition(screen.left + std::max(0, (screen.width - ClientWidth()) / 2),
+                screen.top + std::max(0, (screen.height - ClientHeight()) / 2));
   }
-  BitBtn1->setFocus();
+  BitBtn1->SetFocus();
 }
 
-void TForm2::BitBtn1Click() { close(); }
+void TForm2::BitBtn1Click() { Close(); }
 
-void TForm2::keyPressEvent(QKeyEvent* event) {
-  switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Space:
-      if (BitBtn1 != nullptr) BitBtn1->click();
-      return;
-    case Qt::Key_Escape:
+// Enter (either), Space and Esc push the button; the other keys do nothing.
+void TForm2::KeyDown(const platform::KeyEvent& key) {
+  switch (key.key) {
+    case platform::Key::Enter:
+    case platform::Key::PadEnter:
+    case platform::Key::Space:
+    case platform::Key::Escape:
+      if (BitBtn1 != nullptr) BitBtn1->Click();
       return;
     default:
-      platform::Form::keyPressEvent(event);
+      return;
   }
 }

@@ -1,12 +1,11 @@
 #pragma once
 
-#include <QPushButton>
-
+#include "platform/button.h"
 #include "platform/form.h"
 
 // The message window: one line of lime text on a black ellipse, with an OK button. Created
 // hidden at start and reused for every text; shown modally by TForm1::ShowInfo, which puts
-// the text into Label1 first. Enter, Space, the button and Alt+F4 close it; Esc does nothing.
+// the text into Label1 first. Enter, Space, Esc, the button and Alt+F4 close it.
 class TForm2 : public platform::Form {
  public:
   static constexpr int kClientHeight = 112;
@@ -15,18 +14,19 @@ class TForm2 : public platform::Form {
   explicit TForm2(platform::Application& app);
 
   platform::Label* Label1 = nullptr;
-  QPushButton* BitBtn1 = nullptr;  // made before the first showing
+  platform::Button* BitBtn1 = nullptr;  // made before the first showing
 
-  // The layout for the text in Label1, run before every showing.
+  // Lays the window out for the text in Label1 and centres it; runs before every showing.
   void FormShow();
+  // The OK button: closes the window.
   void BitBtn1Click();
 
  protected:
   void BeforeShow() override;
-  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void CreateButton();
+  void KeyDown(const platform::KeyEvent& key);
 
   bool shownBefore_ = false;
 };

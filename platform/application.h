@@ -1,35 +1,43 @@
 #pragma once
 
-#include <QApplication>
-#include <QIcon>
-#include <QImage>
-#include <QPointer>
-#include <QString>
+// Application: the program's application object. Its title and icon, the error box, the guard
+// around every handler we call, modal showing of forms, the clipboard, the user's decimal
+// separator and the notice of its change, and the orderly end (the main form's close, the
+// system's end requests, session logout, and an exit-time save when the window system goes
+// away). One exists per process; the backend makes its choices of window system and fonts
+// when it is created.
+//
+// The title, the guard and the exit-time save are shared by every backend
+// (platform/application.cpp); the rest is defined by the backend (platform/qt/application.cpp,
+// platform/win32/...).
+//
+// Who calls it: app/main.cpp makes it; the forms and the backends reach it through their form
+// or Instance().
+
 #include <exception>
 #include <functional>
-#include <vector>
+#include <memory>
+#include <string>
+#include <string_view>
 
-class QMessageBox;
-class QSocketNotifier;
+#include "platform/types.h"
 
 namespace platform {
 
 class Form;
 
-// The program's application object: its title and icon, the error box, the guard around every
-// handler we call, modal showing of forms, and the orderly end (the main form's close, the
-// end signals, session logout, and an exit-time save when the display connection is lost).
-// One exists per process; it is the QApplication.
-class Application : public QApplication {
+class Application {
  public:
   Application(int& argc, char** argv);
-  ~Application() override;
+  ~Application();
+  Application(const Application&) = delete;
+  Application& operator=(const Application&) = delete;
 
   static Application& Instance();
 
-  const QString& Title() const { return title_; }
-  void SetTitle(QString title) { title_ = std::move(title); }
-  void SetIcon(const QImage& icon);
+  // ---- shared
+  const std::string& Title() const { return title_; }
+  void SetTitle(std::string title) { title_ = std::move(title); }
 
   Form* MainForm() const { return mainForm_; }
   void SetMainForm(Form* form) { mainForm_ = form; }
@@ -42,82 +50,71 @@ class Application : public QApplication {
       action();
       return true;
     } catch (const std::exception& failure) {
-      ShowError(QString::fromUtf8(failure.what()));
+      ShowError(failure.what());
     } catch (...) {
-      ShowError(QString());
+      ShowError(std::string());
     }
     return false;
   }
 
-  // The error box: the message (with the full-stop rule), titled with the application title,
-  // the stop icon and one OK button; every form is disabled while it is open.
-  void ShowError(const QString& message);
   // Tests take the error box's title and text instead of showing it.
-  using ErrorSink = std::function<void(const QString& title, const QString& text)>;
+  using ErrorSink = std::function<void(const std::string& title, const std::string& text)>;
   void SetErrorSinkForTest(ErrorSink sink) { errorSink_ = std::move(sink); }
+  const ErrorSink& ErrorSinkForTest() const { return errorSink_; }
+
+  // Runs `save` once at process exit unless cleared before: the settings still get written
+  // when the window system's side ends the process (a lost X connection calls exit()).
+  static void SetExitSave(std::function<void()> save);
+  static void ClearExitSave();
+
+  // Called when the user's regional settings (the decimal separator) may have changed.
+  std::function<void()> OnSettingsChanged;
+
+  // ---- the backend's
+  void SetIcon(const Picture& icon);
+
+  // The error box: the message (UTF-8, with the full-stop rule of ErrorBoxText), titled with
+  // the application title, the stop icon and one OK button; every form is disabled while it
+  // is open. With an error sink set, the sink gets the title and text instead.
+  void ShowError(const std::string& message);
 
   // The message loop until the main form closes or the end is requested.
   int Run();
   // Ends the program the orderly way: an open modal window or error box closes first, then
   // the main form closes, which ends the message loop.
   void RequestEnd();
-  // The main form was closed: open modal windows and error boxes close, the loop ends.
-  void MainFormClosed();
-  // The forms other than `except` repaint at once what lies under `global` (screen pixels):
-  // what a window that has just gone uncovered them.
-  void RepaintUnder(const QRegion& global, const Form* except);
   // Hides every form at once (the first step of the shutdown).
   void HideAllForms();
 
-  // Modal showing: every other form is disabled and loses its stays-on-top state until the
-  // matching EndModal, which also re-activates the window that was active before.
+  // Modal showing: every form but `modal` (none for an error box) is disabled and loses its
+  // stays-on-top state until the matching EndModal, which also re-activates the window that
+  // was active before.
   void BeginModal(Form* modal);
   void EndModal();
-  bool InModal() const { return !modalStack_.empty(); }
+  bool InModal() const;
 
-  // Runs `save` once at process exit unless cleared before: the settings still get written
-  // when the window system's plugin ends the process (a lost X connection calls exit()).
-  static void SetExitSave(std::function<void()> save);
-  static void ClearExitSave();
+  // The primary screen's rectangle, screen pixels.
+  Rect PrimaryScreen() const;
 
-  // Forms register themselves so that modal showing and the shutdown reach them all.
-  void AddForm(Form* form);
-  void RemoveForm(Form* form);
+  // The user's decimal separator, as the system gives it (UTF-8; usually one character).
+  std::string DecimalSeparator() const;
+
+  // The clipboard's text (UTF-8; empty when it holds none) and a new text for it.
+  std::string ClipboardText() const;
+  void SetClipboardText(const std::string& text);
+
+  struct Impl;
+  Impl& Backend() const { return *impl_; }
 
  private:
-  struct ModalFrame {
-    QPointer<QWidget> previousActive;
-    std::vector<QPointer<Form>> disabled;
-  };
-
-  void CloseModals();
-  void InstallEndSignals();
-  void OnEndSignal();
-
-  QString title_;
+  std::string title_;
   Form* mainForm_ = nullptr;
-  std::vector<Form*> forms_;
-  std::vector<ModalFrame> modalStack_;
-  std::vector<QPointer<QMessageBox>> openBoxes_;
   ErrorSink errorSink_;
-  QSocketNotifier* endNotifier_ = nullptr;
-  bool running_ = false;
-  bool endRequested_ = false;
+  std::unique_ptr<Impl> impl_;
 };
 
 // The error box's text: the message with "." appended, unless it is empty or its last
-// character's code is 0x2E or less. A last double-byte (non-ASCII) character always gets one.
-QString ErrorBoxText(const QString& message);
-
-// Whether to run on X11 through XWayland: a Wayland session that also offers an X display, and
-// the user chose no platform (QT_QPA_PLATFORM or a -platform argument).
-bool PreferXcb(const QByteArray& waylandDisplay, const QByteArray& display,
-               const QByteArray& qpaPlatform, bool platformArgument);
-// Applies PreferXcb to this process's environment and arguments, and has a screen's scale
-// factor rounded to a whole number; call before Application.
-void ChooseWindowSystem(int argc, char** argv);
-
-// The Japanese system fonts the windows name, mapped to the metric-compatible IPA fonts.
-void InstallFontSubstitutes();
+// character's code is 0x2E or less. A last non-ASCII character always gets one.
+std::string ErrorBoxText(std::string_view message);
 
 }  // namespace platform

@@ -1,45 +1,29 @@
 #pragma once
 
-#include <QPoint>
-#include <QString>
-#include <QTimer>
+// Tool-tip hints, as the forms describe them: a text on a form (the window's hint) and on any
+// label (its own). The backend shows them with these rules and its own timers:
+//
+//   - shown below the pointer after it rests a pause in an area (a label, or the bare window),
+//     a short pause when it moves on from an area whose hint was showing;
+//   - hidden after a while, then kept away while the pointer stays in that area;
+//   - hidden at once on leaving the area, on any button or key press, and when the window
+//     loses activation; shown only while the application is active;
+//   - no timer runs while the pointer rests after that, nor while nothing happens.
+//
+// The timings (500 ms, 50 ms, 2500 ms) belong to the backend, as the window system's own
+// tool-tips do.
+//
+// Who calls it: the backends, from their pointer-move handling.
 
-class QWidget;
+#include <string>
 
 namespace platform {
 
-// Tool-tip hints with fixed timings: shown below the pointer after it rests 500 ms in an area
-// (50 ms when it moves on from an area whose hint was showing), hidden after 2500 ms and then
-// kept away while the pointer stays in that area, hidden at once on leaving the area or on any
-// button or key press. Shown only while the application is active. Timers run only between
-// those moments, never while idle.
-class HintController {
- public:
-  static constexpr int kPauseMs = 500;
-  static constexpr int kShortPauseMs = 50;
-  static constexpr int kHidePauseMs = 2500;
+class Form;
+class Label;
 
-  explicit HintController(QWidget& owner);
-
-  // The pointer is over `area` (any identity; the same pointer means the same area).
-  void PointerAt(const void* area, const QString& hint);
-  void PointerLeft();
-  void Press();
-
-  bool Showing() const { return showing_; }
-  bool Pending() const { return showTimer_.isActive(); }
-
- private:
-  void Show();
-  void HideNow();
-
-  QWidget& owner_;
-  QTimer showTimer_;
-  QTimer hideTimer_;
-  const void* area_ = nullptr;
-  bool inArea_ = false;
-  bool showing_ = false;
-  QString hint_;
-};
+// The hint of the area under the pointer: the label's own, or the form's when the label has
+// none or there is no label.
+const std::string& HintAt(const Form& form, const Label* label);
 
 }  // namespace platform

@@ -1,99 +1,123 @@
 #pragma once
 
-#include <QColor>
-#include <QFont>
-#include <QRect>
-#include <QString>
+// Label: a text or hot area on a form. Not a window of its own: a plain object (rectangle,
+// text, font, colours, alignment, visibility, hint, handlers) that its form draws, hit-tests
+// and routes mouse presses to. Changing what it shows repaints its rectangle. The label itself
+// is the same for every backend (platform/label.cpp); measuring and drawing text are the
+// backend's (MeasureText, TailToFill below, and the form's rendering).
+//
+// Text is drawn with tabs expanded and "&" underlining the next character ("&&" draws one),
+// clipped to the rectangle. An auto-sized label takes the size of its text (one line per line
+// break; an empty text measures as one space).
+//
+// Who calls it: the forms (through Form::AddLabel) and the backends.
+
 #include <functional>
+#include <optional>
+#include <string>
 #include <string_view>
 
-class QPainter;
+#include "platform/types.h"
 
 namespace platform {
 
 class Form;
 
-// A text or hot area drawn on a form's surface. Not a widget: the form draws it, hit-tests it
-// and routes mouse presses to it. Changing what it shows repaints its rectangle.
-//
-// Text is drawn with tabs expanded and "&" underlining the next character ("&&" draws one),
-// clipped to the rectangle. An auto-sized label takes the size of its text (one line per line
-// break; an empty text measures as one space).
+enum class HorizontalAlign { Left, Center, Right };
+enum class VerticalAlign { Top, Center, Bottom };
+
+// What an accessibility client is told about a label: data only, for backends that publish it.
+struct Accessible {
+  enum class Role { None, Button, StaticText };
+  Role role = Role::None;
+  std::string name;
+};
+
 class Label {
  public:
   using Handler = std::function<void(Label& sender)>;
 
-  Label(Form& form, QString name);
+  Label(Form& form, std::string name);
   Label(const Label&) = delete;
   Label& operator=(const Label&) = delete;
 
-  const QString& Name() const { return name_; }
+  const std::string& Name() const { return name_; }
   Form& Owner() const { return form_; }
 
-  QRect Rect() const { return Bounds(); }
-  int Left() const { return Bounds().x(); }
-  int Top() const { return Bounds().y(); }
-  int Width() const { return Bounds().width(); }
-  int Height() const { return Bounds().height(); }
+  // Window pixels.
+  Rect Bounds() const { return Measured(); }
+  int Left() const { return Measured().left; }
+  int Top() const { return Measured().top; }
+  int Width() const { return Measured().width; }
+  int Height() const { return Measured().height; }
   void SetBounds(int left, int top, int width, int height);
   void SetLeft(int left) { SetBounds(left, Top(), Width(), Height()); }
   void SetTop(int top) { SetBounds(Left(), top, Width(), Height()); }
 
-  const QString& Text() const { return text_; }
-  void SetText(QString text);
-  const QFont& Font() const { return font_; }
-  void SetFont(const QFont& font);
-  QColor Color() const { return color_; }
-  void SetColor(QColor color);
-  // Invalid (the default): no background, the face shows through.
-  void SetBackground(QColor color);
-  void SetAlignment(Qt::Alignment alignment);
+  const std::string& Text() const { return text_; }
+  void SetText(std::string text);
+  const FontSpec& Font() const { return font_; }
+  void SetFont(FontSpec font);
+  Color TextColor() const { return color_; }
+  void SetTextColor(Color color);
+  // None (the default): no background, the face shows through.
+  const std::optional<Color>& Background() const { return background_; }
+  void SetBackground(std::optional<Color> color);
+  HorizontalAlign HAlign() const { return horizontal_; }
+  VerticalAlign VAlign() const { return vertical_; }
+  void SetAlignment(HorizontalAlign horizontal, VerticalAlign vertical = VerticalAlign::Top);
+  bool AutoSize() const { return autoSize_; }
   void SetAutoSize(bool on);
 
   bool Visible() const { return visible_; }
   void SetVisible(bool visible);
 
   // Empty: the form's own hint applies.
-  const QString& Hint() const { return hint_; }
-  void SetHint(QString hint) { hint_ = std::move(hint); }
+  const std::string& Hint() const { return hint_; }
+  void SetHint(std::string hint) { hint_ = std::move(hint); }
+
+  const Accessible& Accessibility() const { return accessible_; }
+  void SetAccessibility(Accessible accessible) { accessible_ = std::move(accessible); }
 
   Handler OnClick;
   Handler OnMouseDown;
   Handler OnMouseUp;
 
-  // Draws the text; the painter is already clipped to the rectangle.
-  void Draw(QPainter& painter) const;
   // The size the text needs, in the label's font.
-  QSize TextSize() const;
+  Size TextSize() const;
 
  private:
-  void Repaint(const QRect& area) const;
+  void Repaint(const Rect& area) const;
   // An auto-sized label that nobody can see measures its text only when its size is asked
   // for: measuring loads the font, which is start-up time spent on a hidden mark or window.
   void Refit();
-  const QRect& Bounds() const;
+  const Rect& Measured() const;
 
   Form& form_;
-  QString name_;
-  mutable QRect rect_;
+  std::string name_;
+  mutable Rect rect_;
   mutable bool fitPending_ = false;
-  QString text_;
-  QFont font_;
-  QColor color_ = Qt::black;
-  QColor background_;
-  Qt::Alignment alignment_ = Qt::AlignLeft | Qt::AlignTop;
+  std::string text_;
+  FontSpec font_;
+  Color color_;
+  std::optional<Color> background_;
+  HorizontalAlign horizontal_ = HorizontalAlign::Left;
+  VerticalAlign vertical_ = VerticalAlign::Top;
   bool autoSize_ = false;
   bool visible_ = true;
-  QString hint_;
+  std::string hint_;
+  Accessible accessible_;
 };
 
-// The last characters of a UTF-8 text, enough of them to fill `width` pixels in `font`
-// with room to spare: what a right-aligned label of that width shows of a long text.
-QString TailToFill(std::string_view utf8, const QFont& font, int width);
+// ---- defined by the backend
 
-// A font of `family` (through the substitutes the application installs) at a size in pixels.
-// The program's fonts cover every character it shows, so no fallback fonts are merged in:
-// looking them up would cost start-up time for nothing.
-QFont PixelFont(const char* family, int pixelSize, bool bold, bool italic = false);
+// The size `text` (UTF-8) needs in `font`, with the label's drawing rules (tabs, "&", one line
+// per line break, an empty text measuring as one space, at least one line's height).
+Size MeasureText(const FontSpec& font, std::string_view text);
+
+// The last characters of a UTF-8 text, enough of them to fill `width` pixels in `font` with
+// room to spare: what a right-aligned label of that width shows of a long text. Never starts
+// inside a character; a short text comes back whole.
+std::string TailToFill(std::string_view utf8, const FontSpec& font, int width);
 
 }  // namespace platform

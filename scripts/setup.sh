@@ -1,20 +1,46 @@
 #!/usr/bin/env bash
-# Installs what building, running and testing Mirukaru needs on Debian 12, and only what is
-# missing. Safe to run again. Runs apt-get as root, or through sudo.
+# Installs what Mirukaru needs on Debian 12, and only what is missing. Safe to run again.
+# Runs apt-get as root, or through sudo.
+#
+#   scripts/setup.sh run    what building and running the calculator needs (scripts/run.sh)
+#   scripts/setup.sh test   that, and everything the tests use (scripts/test.sh)
+#   scripts/setup.sh list run|test
+#                           prints the package list of a mode and changes nothing
 set -euo pipefail
 
-packages=(
+run_packages=(
   # build
-  cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
-  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libfontconfig-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
-  # run: the Japanese fonts the windows use
-  fonts-ipafont-gothic fonts-ipafont-mincho
-  # tests: a real X server, a window manager, pointer control and screenshots
-  xvfb xauth openbox xdotool imagemagick x11-utils locales desktop-file-utils python3 file
-  # the Debian package: dpkg-shlibdeps finds the libraries it depends on
-  dpkg-dev
+  cmake ninja-build g++ pkg-config
+  qt6-base-dev qt6-base-dev-tools libgl-dev libfontconfig-dev
+  # run: the X11 platform plug-in and the Japanese fonts the windows use
+  qt6-qpa-plugins fonts-ipafont-gothic fonts-ipafont-mincho
 )
+test_packages=(
+  # unit tests, benchmarks, sanitizers, fuzzing, the format check
+  libgtest-dev libgmock-dev googletest libbenchmark-dev clang libclang-rt-14-dev clang-format
+  # end-to-end: a real X server, a window manager, pointer control, screenshots, the
+  # clipboard, the accessibility bus
+  xvfb xauth openbox xdotool imagemagick x11-utils xclip xsel python3 python3-gi
+  python3-pyatspi gir1.2-atspi-2.0 at-spi2-core dbus dbus-x11
+  # locales pinned by the tests, the install and package tests
+  locales desktop-file-utils file dpkg-dev lintian
+  # the Windows build and its tests under Wine
+  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64
+)
+
+mode=${1:-test}
+case "$mode" in
+  run) packages=("${run_packages[@]}") ;;
+  test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+  list)
+    case "${2:-}" in
+      run) printf '%s\n' "${run_packages[@]}" ;;
+      test) printf '%s\n' "${run_packages[@]}" "${test_packages[@]}" ;;
+      *) echo "usage: $0 list run|test" >&2; exit 2 ;;
+    esac
+    exit 0 ;;
+  *) echo "usage: $0 run|test|list run|test" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
@@ -31,10 +57,12 @@ if [ ${#missing[@]} -gt 0 ]; then
   as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
-# The tests pin two locales: one whose decimal separator is "," and a Japanese one.
-for loc in de_DE ja_JP; do
-  if ! locale -a 2>/dev/null | grep -qi "^${loc}\.utf-\?8$"; then
-    echo "setup: generating ${loc}.UTF-8"
-    as_root localedef -i "$loc" -f UTF-8 "${loc}.UTF-8"
-  fi
-done
+if [ "$mode" = test ]; then
+  # The tests pin two locales: one whose decimal separator is "," and a Japanese one.
+  for loc in de_DE ja_JP; do
+    if ! locale -a 2>/dev/null | grep -qi "^${loc}\.utf-\?8$"; then
+      echo "setup: generating ${loc}.UTF-8"
+      as_root localedef -i "$loc" -f UTF-8 "${loc}.UTF-8"
+    fi
+  done
+fi

@@ -1,15 +1,28 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test: the unit and form tests,
-# the end-to-end tests under Xvfb, then the core and settings tests again under
-# AddressSanitizer and UndefinedBehaviorSanitizer, short fuzz runs, and last the Windows build
-# and its tests under Wine.
+# Installs what is missing, checks the formatting, builds everything and runs every test: the
+# unit and form tests, the end-to-end tests under Xvfb, then the core and settings tests again
+# under AddressSanitizer and UndefinedBehaviorSanitizer, short fuzz runs, and last the Windows
+# build and its tests under Wine.
+#
+#   scripts/test.sh          the test command
+#   scripts/test.sh --long   the same with the long forms: 200 rounds each of the settings
+#                            file's kill-during-save and two-instance loops, and 200 kills of
+#                            the real program while it saves
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
-"$root/scripts/setup.sh"
+long=OFF
+if [ "${1:-}" = --long ]; then
+  long=ON
+  export MIRUKARU_SAVE_ROUNDS=200
+fi
+"$root/scripts/setup.sh" test
+
+echo "== format"
+"$root/scripts/check_format.sh"
 
 echo "== build and test"
-"$root/scripts/build.sh"
+"$root/scripts/build.sh" -DMIRUKARU_LONG_TESTS=$long
 ctest --test-dir "$root/build" --output-on-failure -j "$jobs"
 
 echo "== sanitizers (core, settings, probe)"

@@ -105,11 +105,4 @@ void Load(const SettingsFile& file, core::Calculator& calc, WindowPlace& place, 
 // shows it and ends with status 1).
 void Save(const SettingsFile& file, const core::Calculator& calc, const WindowPlace& place);
 
-// Transitional, until the window passes its settings file: the old calls on the program's
-// file, which a test may point elsewhere. Removed once forms/ uses the calls above.
-void OverrideSettingsPathForTest(std::string path);
-void Load(core::Calculator& calc, WindowPlace& place, int screenWidth, int screenHeight,
-          const LoadReport& report);
-void Save(const core::Calculator& calc, const WindowPlace& place);
-
 }  // namespace settings

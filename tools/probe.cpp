@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "core/errors.h"
+#include "core/keys.h"
 #include "core/number_text.h"
 #include "settings/settings.h"
 
@@ -15,38 +16,10 @@ namespace probe {
 
 namespace {
 
-struct KeyName {
-  std::string_view name;
-  void (*action)(Session&);
-};
-
-// Every key the probe knows, by the name the command line uses.
-constexpr KeyName kKeys[] = {
-    {"0", [](Session& s) { s.calc.Label10Click('0'); }},
-    {"1", [](Session& s) { s.calc.Label10Click('1'); }},
-    {"2", [](Session& s) { s.calc.Label10Click('2'); }},
-    {"3", [](Session& s) { s.calc.Label10Click('3'); }},
-    {"4", [](Session& s) { s.calc.Label10Click('4'); }},
-    {"5", [](Session& s) { s.calc.Label10Click('5'); }},
-    {"6", [](Session& s) { s.calc.Label10Click('6'); }},
-    {"7", [](Session& s) { s.calc.Label10Click('7'); }},
-    {"8", [](Session& s) { s.calc.Label10Click('8'); }},
-    {"9", [](Session& s) { s.calc.Label10Click('9'); }},
-    {".", [](Session& s) { s.calc.Label10Click('.'); }},
-    {"/", [](Session& s) { s.calc.Label13Click(); }},
-    {"*", [](Session& s) { s.calc.Label18Click(); }},
-    {"-", [](Session& s) { s.calc.Label23Click(); }},
-    {"+", [](Session& s) { s.calc.Label28Click(); }},
-    {"=", [](Session& s) { s.calc.Label27Click(); }},
-    {"C", [](Session& s) { s.calc.Label7Click(); }},
-    {"AC", [](Session& s) { s.calc.Label8Click(); }},
-    {"BACK", [](Session& s) { s.calc.Label6Click(); }},
-    {"MC", [](Session& s) { s.calc.Label9Click(); }},
-    {"MR", [](Session& s) { s.calc.Label14Click(); }},
-    {"MS", [](Session& s) { s.calc.Label19Click(); }},
-    {"M+", [](Session& s) { s.calc.Label24Click(); }},
-    {"BACKUP", [](Session& s) { s.place.SetBackup(!s.place.Backup()); }},
-};
+// The probe's keys besides the calculator's (core/keys.h): the window's backup switch, and
+// its place ("POS=TOP,LEFT").
+constexpr std::string_view kBackupWord = "BACKUP";
+constexpr std::string_view kPosWord = "POS=";
 
 // A decimal int, optionally negative, and nothing else.
 std::optional<int> ReadInt(std::string_view text) {
@@ -73,11 +46,12 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
 }  // namespace
 
 std::optional<KeyAction> FindKey(std::string_view name) {
-  for (const KeyName& key : kKeys)
-    if (key.name == name) return KeyAction(key.action);
-  constexpr std::string_view kPos = "POS=";
-  if (name.substr(0, kPos.size()) == kPos) {
-    const std::string_view numbers = name.substr(kPos.size());
+  if (const std::optional<core::Key> key = core::FindKey(name))
+    return KeyAction([key = *key](Session& s) { core::Press(s.calc, key); });
+  if (name == kBackupWord)
+    return KeyAction([](Session& s) { s.place.SetBackup(!s.place.Backup()); });
+  if (name.substr(0, kPosWord.size()) == kPosWord) {
+    const std::string_view numbers = name.substr(kPosWord.size());
     const size_t comma = numbers.find(',');
     if (comma == std::string_view::npos) return std::nullopt;
     const std::optional<int> top = ReadInt(numbers.substr(0, comma));
@@ -113,7 +87,7 @@ void PrintState(const Session& session, std::ostream& out) {
   out << "cache " << HexFloat(regs.BackCache) << '\n';
   out << "main " << HexFloat(regs.MainValue) << '\n';
   out << "memory " << HexFloat(regs.MemoryValue) << '\n';
-  out << "op " << regs.PendingOp << '\n';
+  out << "op " << core::OperationWord(regs.PendingOp) << '\n';
   out << "marks " << (display.IndicatorShown(core::Indicator::Memory) ? 'M' : '.')
       << (display.IndicatorShown(core::Indicator::Plus) ? '+' : '.')
       << (display.IndicatorShown(core::Indicator::Minus) ? '-' : '.') << '\n';

@@ -41,9 +41,10 @@ struct Session {
 
 using KeyAction = std::function<void(Session&)>;
 
-// The action of a key name ("0".."9", ".", "/", "*", "-", "+", "=", "C", "AC", "BACK", "MC",
-// "MR", "MS", "M+", and for the window "BACKUP", which toggles the backup switch, and
-// "POS=TOP,LEFT", which places it); nothing for an unknown name.
+// The action of a key name: a calculator key by its word (core/keys.h: "0".."9", ".", "/",
+// "*", "-", "+", "=", "C", "AC", "BACK", "MC", "MR", "MS", "M+"), and for the window "BACKUP",
+// which toggles the backup switch, and "POS=TOP,LEFT", which places it; nothing for an
+// unknown name.
 std::optional<KeyAction> FindKey(std::string_view name);
 
 // Runs the keys in order; each key that throws a core::Exception adds an error line (N counts

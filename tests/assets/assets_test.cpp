@@ -1,12 +1,16 @@
 // The face and icon as the program gets them from the `assets` library (the only library this
-// test links, so it also shows that the resources survive static linking).
+// test links, so it also shows that the resources survive static linking; the key words it
+// names the hot areas by come from core/keys.h, whose word table needs no library).
 #include <gtest/gtest.h>
 
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <ostream>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <QCoreApplication>
@@ -19,6 +23,7 @@
 
 #include "assets/assets.h"
 #include "assets/raw_image.h"
+#include "core/keys.h"
 
 namespace {
 
@@ -55,48 +60,68 @@ bool IsKeyPixel(Surface surface, QRgb c) {
   return edge || c == kLegend || IsBody(surface, c);
 }
 
+// A label's hot area, named by the word of the key it is (core/keys.h), or, for the face's
+// other spots, by the end-to-end harness's word: "exit", "help", "status" (the word mark) and
+// "egg" (the unmarked spot between display and keypad).
 struct HotArea {
-  const char* Name;
+  const char* Word;
   QRect Area;     // the label's rectangle
   QRect Printed;  // the printed key, or the word mark's box; empty on plain plate
   Surface Under;
 };
 
-void PrintTo(const HotArea& h, std::ostream* os) { *os << h.Name; }
+// A row's name: the key's name ("AllClear" for "AC"), or the spot's word.
+std::string RowName(const HotArea& h) {
+  const std::optional<core::Key> key = core::FindKey(h.Word);
+  return std::string(key ? core::KeyName(*key) : std::string_view(h.Word));
+}
+
+void PrintTo(const HotArea& h, std::ostream* os) { *os << RowName(h); }
 
 constexpr int kRows[5] = {98, 119, 140, 161, 182};
 constexpr int kColumns[5] = {19, 42, 65, 88, 111};
 QRect Key(int row, int col) { return QRect(kColumns[col - 1], kRows[row - 1], 20, 17); }
 
 const HotArea kHotAreas[] = {
-    {"Label4_Exit", {20, 98, 18, 16}, Key(1, 1), Surface::DarkKey},
-    {"Label5_Help", {43, 98, 18, 16}, Key(1, 2), Surface::DarkKey},
-    {"Label6_Back", {66, 98, 18, 16}, Key(1, 3), Surface::DarkKey},
-    {"Label7_Clear", {89, 98, 18, 16}, Key(1, 4), Surface::OrangeKey},
-    {"Label8_AllClear", {112, 98, 18, 16}, Key(1, 5), Surface::RedKey},
-    {"Label9_MemoryClear", {20, 120, 18, 16}, Key(2, 1), Surface::DarkKey},
-    {"Label10_Digit1", {43, 120, 18, 16}, Key(2, 2), Surface::DarkKey},
-    {"Label11_Digit2", {66, 120, 18, 16}, Key(2, 3), Surface::DarkKey},
-    {"Label12_Digit3", {89, 120, 18, 16}, Key(2, 4), Surface::DarkKey},
-    {"Label13_Divide", {112, 120, 18, 16}, Key(2, 5), Surface::DarkKey},
-    {"Label14_MemoryRead", {20, 140, 18, 16}, Key(3, 1), Surface::DarkKey},
-    {"Label15_Digit4", {43, 140, 18, 16}, Key(3, 2), Surface::DarkKey},
-    {"Label16_Digit5", {66, 140, 18, 16}, Key(3, 3), Surface::DarkKey},
-    {"Label17_Digit6", {89, 140, 18, 16}, Key(3, 4), Surface::DarkKey},
-    {"Label18_Multiply", {112, 140, 18, 16}, Key(3, 5), Surface::DarkKey},
-    {"Label19_MemorySet", {20, 161, 18, 16}, Key(4, 1), Surface::DarkKey},
-    {"Label20_Digit7", {43, 161, 18, 16}, Key(4, 2), Surface::DarkKey},
-    {"Label21_Digit8", {66, 161, 18, 16}, Key(4, 3), Surface::DarkKey},
-    {"Label22_Digit9", {89, 161, 18, 16}, Key(4, 4), Surface::DarkKey},
-    {"Label23_Minus", {112, 161, 18, 16}, Key(4, 5), Surface::DarkKey},
-    {"Label24_MemoryPlus", {20, 182, 18, 16}, Key(5, 1), Surface::DarkKey},
-    {"Label25_Digit0", {43, 182, 18, 16}, Key(5, 2), Surface::DarkKey},
-    {"Label26_Point", {66, 182, 18, 16}, Key(5, 3), Surface::DarkKey},
-    {"Label27_Equals", {89, 182, 18, 16}, Key(5, 4), Surface::DarkKey},
-    {"Label28_Add", {112, 182, 18, 16}, Key(5, 5), Surface::DarkKey},
-    {"Label1_WordMark", {17, 16, 33, 13}, {20, 16, 25, 11}, Surface::WordMark},
-    {"Label2_PlainPlate", {56, 80, 33, 17}, {}, Surface::Plate},
+    {"exit", {20, 98, 18, 16}, Key(1, 1), Surface::DarkKey},
+    {"help", {43, 98, 18, 16}, Key(1, 2), Surface::DarkKey},
+    {"BACK", {66, 98, 18, 16}, Key(1, 3), Surface::DarkKey},
+    {"C", {89, 98, 18, 16}, Key(1, 4), Surface::OrangeKey},
+    {"AC", {112, 98, 18, 16}, Key(1, 5), Surface::RedKey},
+    {"MC", {20, 120, 18, 16}, Key(2, 1), Surface::DarkKey},
+    {"1", {43, 120, 18, 16}, Key(2, 2), Surface::DarkKey},
+    {"2", {66, 120, 18, 16}, Key(2, 3), Surface::DarkKey},
+    {"3", {89, 120, 18, 16}, Key(2, 4), Surface::DarkKey},
+    {"/", {112, 120, 18, 16}, Key(2, 5), Surface::DarkKey},
+    {"MR", {20, 140, 18, 16}, Key(3, 1), Surface::DarkKey},
+    {"4", {43, 140, 18, 16}, Key(3, 2), Surface::DarkKey},
+    {"5", {66, 140, 18, 16}, Key(3, 3), Surface::DarkKey},
+    {"6", {89, 140, 18, 16}, Key(3, 4), Surface::DarkKey},
+    {"*", {112, 140, 18, 16}, Key(3, 5), Surface::DarkKey},
+    {"MS", {20, 161, 18, 16}, Key(4, 1), Surface::DarkKey},
+    {"7", {43, 161, 18, 16}, Key(4, 2), Surface::DarkKey},
+    {"8", {66, 161, 18, 16}, Key(4, 3), Surface::DarkKey},
+    {"9", {89, 161, 18, 16}, Key(4, 4), Surface::DarkKey},
+    {"-", {112, 161, 18, 16}, Key(4, 5), Surface::DarkKey},
+    {"M+", {20, 182, 18, 16}, Key(5, 1), Surface::DarkKey},
+    {"0", {43, 182, 18, 16}, Key(5, 2), Surface::DarkKey},
+    {".", {66, 182, 18, 16}, Key(5, 3), Surface::DarkKey},
+    {"=", {89, 182, 18, 16}, Key(5, 4), Surface::DarkKey},
+    {"+", {112, 182, 18, 16}, Key(5, 5), Surface::DarkKey},
+    {"status", {17, 16, 33, 13}, {20, 16, 25, 11}, Surface::WordMark},
+    {"egg", {56, 80, 33, 17}, {}, Surface::Plate},
 };
+
+// Every key has its hot area, once; the other rows are the face's four spots.
+TEST(HotAreaRows, NameEveryKeyOnceAndTheFourSpots) {
+  std::multiset<std::string> words;
+  for (const HotArea& h : kHotAreas) words.insert(h.Word);
+  for (const core::KeyWords& key : core::kKeys) {
+    EXPECT_EQ(words.count(std::string(key.word)), 1u) << key.word;
+    words.erase(std::string(key.word));
+  }
+  EXPECT_EQ(words, (std::multiset<std::string>{"egg", "exit", "help", "status"}));
+}
 
 class FaceTest : public ::testing::Test {
  protected:
@@ -181,7 +206,7 @@ TEST_P(HotAreaTest, LiesOnItsPrintedKey) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Face, HotAreaTest, ::testing::ValuesIn(kHotAreas),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         [](const auto& info) { return RowName(info.param); });
 
 // Single pixels of the outline, the bevel's four sides, the etched frames and the glass.
 struct Probe {

@@ -56,7 +56,7 @@ TEST(Reset, RestoresEveryStartValue) {
   core::PlainDisplay display;
   core::Calculator calc(display);
   core::Registers& regs = calc.Regs();
-  regs = core::Registers{1, 2, 3, "+", "12"};
+  regs = core::Registers{1, 2, 3, core::Operation::Plus, "12"};
   display.SetDisplayText("45");
   calc.SetIndicators(core::isShow, core::isShow, core::isShow);
   calc.Reset();
@@ -65,7 +65,7 @@ TEST(Reset, RestoresEveryStartValue) {
   EXPECT_EQ(regs.BackCache, 0);
   EXPECT_EQ(regs.MainValue, 0);
   EXPECT_EQ(regs.MemoryValue, 0);
-  EXPECT_EQ(regs.PendingOp, "");
+  EXPECT_EQ(regs.PendingOp, core::Operation::None);
   for (Indicator which : {Indicator::Memory, Indicator::Plus, Indicator::Minus})
     EXPECT_FALSE(display.IndicatorShown(which));
 }

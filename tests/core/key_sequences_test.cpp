@@ -1,16 +1,18 @@
-// Runs every case of key_sequences.txt (its header says the format) through the probe's key
-// table and state lines.
+// Runs every case of key_sequences.txt (its header says the format): its keys by their words
+// (core/keys.h), its expectations against the probe's state lines.
 
 #include <gtest/gtest.h>
 
 #include <charconv>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "core/keys.h"
 #include "tools/probe.h"
 
 namespace {
@@ -109,11 +111,11 @@ TEST_P(KeySequence, LeavesExpectedState) {
       continue;
     }
     std::vector<probe::KeyAction> keys;
-    std::istringstream names(step.argument);
-    for (std::string name; names >> name;) {
-      std::optional<probe::KeyAction> key = probe::FindKey(name);
-      ASSERT_TRUE(key) << "unknown key " << name;
-      keys.push_back(*key);
+    std::istringstream words(step.argument);
+    for (std::string word; words >> word;) {
+      const std::optional<core::Key> key = core::FindKey(word);
+      ASSERT_TRUE(key) << "unknown key " << word;
+      keys.push_back([key = *key](probe::Session& s) { core::Press(s.calc, key); });
     }
     std::ostringstream output;
     probe::RunKeys(session, keys, output);

@@ -36,7 +36,7 @@ TEST(Text, DigitKeySharesTheDisplayBytesWithTheBackText) {
   core::PlainDisplay display;
   core::Calculator calc(display);
   display.SetDisplayText(std::string(1'000'000, '7'));
-  calc.Label10Click('1');
+  calc.Digit('1');
   // No copy: the back text and the longer display are views of one buffer.
   EXPECT_EQ(calc.Regs().BackScreen.View().data(), display.DisplayText().View().data());
   EXPECT_EQ(calc.Regs().BackScreen.Size(), 1'000'000u);

@@ -8,6 +8,7 @@ Face coordinates are pixels of the 150 x 235 window, relative to its top-left co
 
 import contextlib
 import ctypes
+import json
 import os
 import select
 import shutil
@@ -49,6 +50,7 @@ MENU_ITEMS = {"たまごっち電卓": 1, "ノーマル電卓": 2, "はめ込み
               "バージョン情報": 5, "終了": 6}
 
 DEFAULT_TIMEOUT = 15.0
+_HERE = os.path.dirname(os.path.abspath(__file__))
 
 
 class Timeout(AssertionError):
@@ -120,10 +122,16 @@ def _Executable(name):
     return path
 
 
-class Session:
-    """One Xvfb screen of 1280 x 1024 x 24 with openbox running on it."""
+SYSTEM_PYTHON = "/usr/bin/python3"   # the one with the AT-SPI bindings
+AT_SPI_BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 
-    def __init__(self):
+
+class Session:
+    """One Xvfb screen of 1280 x 1024 x 24 with openbox running on it. With accessible=True it
+    also has a D-Bus session bus with the accessibility bus on it, and the programs it starts
+    publish their accessibility trees there (AT-SPI)."""
+
+    def __init__(self, accessible=False):
         self.dir = tempfile.mkdtemp(prefix="mirukaru-e2e-")
         self.processes_ = []
         read, write = os.pipe()
@@ -143,6 +151,22 @@ class Session:
                     stderr=subprocess.DEVNULL)
         WaitUntil(lambda: "window id" in self.Tool("xprop", "-root", "_NET_SUPPORTING_WM_CHECK"),
                   "openbox")
+        if accessible:
+            self._StartAccessibilityBus()
+
+    def _StartAccessibilityBus(self):
+        bus = self._Spawn(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                          stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        address = bus.stdout.readline().decode().strip()
+        if not address:
+            raise RuntimeError("dbus-daemon did not start")
+        self.env.update(DBUS_SESSION_BUS_ADDRESS=address, QT_ACCESSIBILITY="1",
+                        QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+        self.env.pop("NO_AT_BRIDGE", None)
+        self._Spawn([AT_SPI_BUS_LAUNCHER, "--launch-immediately"], stderr=subprocess.DEVNULL)
+        WaitUntil(lambda: "string" in self.Tool(
+            "dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
+            "org.a11y.Bus.GetAddress"), "the accessibility bus")
 
     def _Connect(self):
         try:
@@ -173,7 +197,8 @@ class Session:
         return path
 
     def _Spawn(self, argv, env=None, **kwargs):
-        process = subprocess.Popen(argv, env=env or self.env, stdin=subprocess.DEVNULL,
+        process = subprocess.Popen(argv, env=env or self.env,
+                                   stdin=kwargs.pop("stdin", subprocess.DEVNULL),
                                    stdout=kwargs.pop("stdout", subprocess.DEVNULL),
                                    stderr=kwargs.pop("stderr", None), preexec_fn=DieWithParent,
                                    **kwargs)
@@ -216,6 +241,52 @@ class Session:
     def Key(self, *keys):
         self.XdoTool("key", "--clearmodifiers", *keys)
 
+    def Type(self, text):
+        """Types text on the keyboard into the focused window."""
+        self.XdoTool("type", "--delay", "30", "--", text)
+
+    def KeyDown(self, key):
+        self.XdoTool("keydown", key)
+
+    def KeyUp(self, key):
+        self.XdoTool("keyup", key)
+
+    def SetClipboard(self, text):
+        """Makes text the CLIPBOARD selection, owned by an xclip that stays for the session."""
+        owner = self._Spawn(["xclip", "-selection", "clipboard", "-quiet", "-in"],
+                            stdin=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        owner.stdin.write(text.encode())
+        owner.stdin.close()
+        WaitUntil(lambda: self.ClipboardText() == text, "the clipboard to hold %r" % text[:20])
+
+    def ClipboardText(self):
+        return self.x.ClipboardText()
+
+    # --- accessibility (a session made with accessible=True)
+
+    def AccessibleTree(self, pid):
+        """The program's accessibility tree as a list of {role, name, text, states, actions,
+        depth}, once the program has published one with more than its window in it."""
+        def Tree():
+            out = self.Tool(SYSTEM_PYTHON, os.path.join(_HERE, "atspi_probe.py"), "tree", str(pid))
+            tree = json.loads(out) if out.strip() else None
+            return tree if tree and len(tree) > 2 else None
+        return WaitUntil(Tree, "the accessibility tree of %d" % pid)
+
+    def WatchAccessibleNames(self, pid):
+        """A NameWatcher of the program's elements, once it listens."""
+        watcher = self._Spawn([SYSTEM_PYTHON, os.path.join(_HERE, "atspi_probe.py"), "watch",
+                               str(pid)], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        names = NameWatcher(watcher)
+        if names.Next(DEFAULT_TIMEOUT, raw=True) != "ready":
+            raise RuntimeError("the accessibility watcher did not start")
+        return names
+
+    def AccessibleAction(self, pid, name, action):
+        out = self.Tool(SYSTEM_PYTHON, os.path.join(_HERE, "atspi_probe.py"), "do", str(pid),
+                        name, action)
+        return json.loads(out) if out.strip() else False
+
     def ParkPointer(self):
         """Moves the pointer to the screen's bottom-right corner, away from every window under
         test, so that no hint covers what a test looks at."""
@@ -239,7 +310,17 @@ class Session:
                 int(info["Width"]), int(info["Height"]))
 
     def Name(self, window):
-        return self.Tool("xdotool", "getwindowname", str(window)).rstrip("\n")
+        """The window's title (WM_NAME, which Qt writes as compound text: xprop decodes it)."""
+        out = self.Tool("xprop", "-id", str(window), "WM_NAME").strip()
+        if " = " not in out:
+            return ""
+        value = out.split(" = ", 1)[1]
+        return json.loads(value) if value.startswith('"') else value
+
+    def TaskBarName(self, window):
+        """What task bars and Alt+Tab show for the window (_NET_WM_NAME before WM_NAME)."""
+        raw = self.x.GetProperty(window, "_NET_WM_NAME")
+        return raw.decode("utf-8", errors="replace") if raw is not None else self.Name(window)
 
     def OverrideRedirect(self, window):
         return "Override Redirect State: yes" in self.Tool("xwininfo", "-id", str(window))
@@ -277,10 +358,11 @@ class Session:
     def TextWidth(self, family, pixels, text):
         return int(self._Helper("text-width", family, str(pixels), text))
 
-    def ReferenceDisplay(self, text):
-        """Ink mask of text as the display should draw it: a set of (x, y) in the label."""
+    def ReferenceDisplay(self, text, pixels=None):
+        """Ink mask of text as the display should draw it: a set of (x, y) in the label; with
+        pixels, in the display font at that size, in the middle of the label's height."""
         path = os.path.join(self.dir, "display.ppm")
-        self._Helper("display", text, path)
+        self._Helper("display", text, path, *([str(pixels)] if pixels else []))
         with open(path, "rb") as f:
             data = f.read()
         magic, width, height, _, pixels = data.split(maxsplit=4)
@@ -307,6 +389,30 @@ class Session:
         WaitUntil(lambda: self.x.GetImage(x + 1, y + 1, 1, 1).Pixel(0, 0) == rgb,
                   "the backdrop window")
         return Backdrop(process)
+
+
+class NameWatcher:
+    """The new names of a program's elements as an accessibility client is told them."""
+
+    def __init__(self, process):
+        self.process_ = process
+        self.buffer_ = b""
+
+    def Next(self, timeout, raw=False):
+        """The next new name, or None when none comes within timeout seconds."""
+        deadline = time.monotonic() + timeout
+        fd = self.process_.stdout.fileno()
+        while b"\n" not in self.buffer_:
+            left = deadline - time.monotonic()
+            if left <= 0 or not select.select([fd], [], [], left)[0]:
+                return None
+            chunk = os.read(fd, 4096)
+            if not chunk:
+                raise AssertionError("the accessibility watcher ended")
+            self.buffer_ += chunk
+        line, self.buffer_ = self.buffer_.split(b"\n", 1)
+        text = line.decode()
+        return text if raw else json.loads(text)
 
 
 class Backdrop:
@@ -416,9 +522,11 @@ class Calculator:
         x, y, w, h = DISPLAY_LABEL
         return {p for p in InkMask(face.Crop(x, y, w, h)) if not _UnderMemoryMark(*p)}
 
-    def WaitDisplay(self, text, timeout=DEFAULT_TIMEOUT):
-        """Waits until the display shows text (compared with the helper's drawing of it)."""
-        expected = {p for p in self.session.ReferenceDisplay(text) if not _UnderMemoryMark(*p)}
+    def WaitDisplay(self, text, timeout=DEFAULT_TIMEOUT, pixels=None):
+        """Waits until the display shows text (compared with the helper's drawing of it, at the
+        display font's size, or in pixels, the size a text is drawn smaller at to fit)."""
+        expected = {p for p in self.session.ReferenceDisplay(text, pixels)
+                    if not _UnderMemoryMark(*p)}
         tolerance = 3 + len(expected) // 20
         try:
             WaitUntil(lambda: MaskDistance(self.DisplayInk(), expected) <= tolerance,
@@ -479,9 +587,9 @@ class Calculator:
 
 
 @contextlib.contextmanager
-def Running(ini=None):
+def Running(ini=None, accessible=False):
     """A session with one started calculator: yields (session, calculator)."""
-    with Session() as session:
+    with Session(accessible) as session:
         calc = Calculator(session, ini).Start()
         try:
             yield session, calc

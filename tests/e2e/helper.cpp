@@ -7,9 +7,10 @@
 //       "press <global x> <global y> <button>" on stdout for every mouse press
 //   mirukaru-e2e-helper error-box TITLE TEXT
 //       a critical message box with one OK button, as the program's error box should look
-//   mirukaru-e2e-helper display TEXT FILE.ppm
+//   mirukaru-e2e-helper display TEXT FILE.ppm [PIXELS]
 //       TEXT in black on the display glass's colour as the calculator's display draws it
-//       (105 x 18, the display font, right- and top-aligned, clipped)
+//       (105 x 18, the display font, right- and top-aligned, clipped); with PIXELS, in the
+//       display font of that size, right-aligned and in the middle of the height
 //   mirukaru-e2e-helper text-width FAMILY PIXELS TEXT
 //       prints the width in pixels of TEXT in the bold font FAMILY of PIXELS pixels
 
@@ -73,18 +74,21 @@ int RunErrorBox(int argc, char** argv) {
 }
 
 int RunDisplay(int argc, char** argv) {
-  if (argc != 4) return 2;
+  int pixels = 21;
+  if ((argc != 4 && argc != 5) || (argc == 5 && !ParseInt(argv[4], pixels))) return 2;
   QImage image(105, 18, QImage::Format_RGB32);
   image.fill(QColor(0xD5, 0xDC, 0xBA));
   QFont font(QStringLiteral("IPAMincho"));
-  font.setPixelSize(21);
+  font.setPixelSize(pixels);
   font.setBold(true);
   font.setItalic(true);
   QPainter painter(&image);
   painter.setFont(font);
   painter.setPen(Qt::black);
-  painter.drawText(image.rect(), Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine,
-                   QString::fromUtf8(argv[2]));
+  painter.drawText(
+      image.rect(),
+      Qt::AlignRight | (argc == 5 ? Qt::AlignVCenter : Qt::AlignTop) | Qt::TextSingleLine,
+      QString::fromUtf8(argv[2]));
   painter.end();
   return image.save(QString::fromUtf8(argv[3]), "PPM") ? 0 : 1;
 }

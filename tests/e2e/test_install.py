@@ -1,6 +1,6 @@
 """The installed program: `cmake --install` into a prefix of its own, and the Debian package
-built with cpack, installed with apt from the built file and run by a normal user, who gets
-the error box for the read-only settings folder at exit."""
+built with cpack, installed with apt from the built file and run by a normal user, whose
+settings go to their own configuration folder."""
 
 import fcntl
 import glob
@@ -150,11 +150,11 @@ class Install(InstalledFiles, unittest.TestCase):
             self.CheckDesktopEntry(prefix, link)
             self.CheckIcons(prefix)
 
-            # Started through the link from another folder, it keeps its settings beside the
-            # real program.
+            # Installed (the marker beside the program), it keeps its settings in the user's
+            # configuration folder, never beside the program.
             calc = harness.Calculator(session)
             calc.exe = link
-            calc.iniPath = os.path.join(prefix, "lib", "mirukaru", "mirukaru.ini")
+            calc.iniPath = os.path.join(session.env["XDG_CONFIG_HOME"], "mirukaru", "mirukaru.ini")
             calc.Start()
             calc.Keys("7")
             session.ParkPointer()
@@ -163,6 +163,8 @@ class Install(InstalledFiles, unittest.TestCase):
             self.assertEqual(settings[("buckup", "bool")], "0")
             self.assertEqual(sorted(os.listdir(os.path.join(prefix, "bin"))), ["mirukaru"])
             self.assertFalse(os.path.exists(os.path.join(calc.folder, "mirukaru.ini")))
+            self.assertEqual(sorted(os.listdir(os.path.join(prefix, "lib", "mirukaru"))),
+                             ["mirukaru", "mirukaru.installed"])
 
 
 def PackageInstalled(name):
@@ -219,7 +221,7 @@ class NormalUser:
 
 @unittest.skipUnless(os.geteuid() == 0, "installs a Debian package: needs root")
 class DebianPackage(InstalledFiles, unittest.TestCase):
-    def test_package_installs_and_reports_the_read_only_folder(self):
+    def test_package_installs_and_keeps_settings_per_user(self):
         with PackageLock(), harness.Session() as session:
             if PackageInstalled("mirukaru"):
                 self.skipTest("a mirukaru package is installed already; it is left alone")
@@ -232,39 +234,21 @@ class DebianPackage(InstalledFiles, unittest.TestCase):
                        Run(["dpkg-deb", "-f", debs[0], "Depends"]).split(",")}
             self.assertLessEqual({"libqt6widgets6", "libqt6gui6", "fonts-ipafont-gothic",
                                   "fonts-ipafont-mincho"}, depends)
-            user = NormalUser()
+            # The package passes Debian's own checks: no error (copyright, changelog, ...).
+            Run(["lintian", "--fail-on", "error", debs[0]], timeout=600)
+            # The users' runs are the installed-copy test's (a module that imports this one).
+            import test_settings_file
             try:
                 Apt("install", debs[0])
                 link = self.CheckLayout("/usr")
                 self.CheckDesktopEntry("/usr", link)
                 self.CheckIcons("/usr")
-                self.RunAsNormalUser(session, user, link)
+                test_settings_file.UsersKeepTheirOwn(self, session, link, "/usr/lib/mirukaru")
+                self.assertFalse(os.path.exists("/usr/lib/mirukaru/mirukaru.ini"))
             finally:
-                user.Close()
                 Apt("purge", "mirukaru")
             self.assertFalse(os.path.lexists("/usr/bin/mirukaru"))
             self.assertFalse(os.path.exists("/usr/lib/mirukaru"))
-
-    def RunAsNormalUser(self, session, user, link):
-        ini = "/usr/lib/mirukaru/mirukaru.ini"
-        expected = session.ReferenceErrorBox(APP_TITLE, ini + " に書き込めません.")
-        calc = harness.Calculator(session)
-        with open(calc.log, "wb") as log:
-            calc.process = session._Spawn(user.argv + [link], env=user.Environment(session.env),
-                                          stderr=log, cwd=user.home)
-        calc.window = calc.WaitWindow(MAIN_TITLE)
-        calc.Keys("exit")
-        box = calc.WaitWindow(APP_TITLE)
-        picture = session.StablePicture(box)
-        harness.SaveArtifact(picture, "package-error-box.png")
-        if picture != expected:
-            harness.SaveArtifact(expected, "package-error-box-expected.png")
-        self.assertEqual(picture, expected, "the error box does not report %s as read-only "
-                         "(pictures in the artifacts)" % ini)
-        session.Activate(box)
-        session.Key("Return")
-        self.assertEqual(calc.WaitExit(), 0)
-        self.assertFalse(os.path.exists(ini))
 
 
 if __name__ == "__main__":

@@ -1,5 +1,5 @@
 """The program under a locale whose decimal separator is "," (de_DE.UTF-8): results show a
-",", the point key still types ".", and a display typed with it fails at the next operator."""
+",", and the point key types "," so that fractions can be entered."""
 
 import subprocess
 import unittest
@@ -24,11 +24,10 @@ class CommaLocale(unittest.TestCase):
          {"main": "0,25", "ekisyou": "0,25"}),
         ("comma_display_parses", "1 / 4 = * 2 =", "0,5", None,
          {"main": "0,5", "ekisyou": "0,5"}),
-        ("point_key_types_point", "1 . 5", "1.5", None,
-         {"ekisyou": "1.5", "ekisyou_buck": "1."}),
-        ("point_display_fails_at_operator", "1 . 5 +", "1.5",
-         "'1.5' は浮動小数点数ではありません.",
-         {"ekisyou": "1.5", "main": "0", "plus": "0"}),
+        ("point_key_types_comma", "1 . 5", "1,5", None,
+         {"ekisyou": "1,5", "ekisyou_buck": "1,"}),
+        ("typed_fraction_adds", "1 . 5 + 1 =", "2,5", None,
+         {"ekisyou": "2,5", "main": "2,5", "plus": "0"}),
     ]
 
     def test_decimal_comma(self):

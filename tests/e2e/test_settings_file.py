@@ -1,5 +1,5 @@
 """Where the settings file lives for an installed copy: `cmake --install` into a prefix of its
-own, run by root and by the user nobody. Each keeps a file of their own in their
+own (and, from test_install, the Debian package), run by root and by the user nobody. Each keeps a file of their own in their
 configuration folder ($XDG_CONFIG_HOME/mirukaru/mirukaru.ini, 0600 in a 0700 folder); a second
 start restores the place, the display and the backup switch without an error box; nothing is
 written beside the installed program and root's state never reaches nobody.
@@ -27,96 +27,104 @@ def Mode(path):
     return stat.S_IMODE(os.stat(path).st_mode)
 
 
-class InstalledCopy(unittest.TestCase):
-    def Start(self, session, link, env, argv=()):
-        calc = harness.Calculator(session, name="run%d" % len(os.listdir(session.dir)))
-        with open(calc.log, "wb") as log:
-            calc.process = session._Spawn(list(argv) + [link], env=env, stderr=log,
-                                          cwd=calc.folder)
-        calc.window = calc.WaitWindow(MAIN_TITLE)
-        return calc
+def StartInstalled(session, link, env, argv=()):
+    calc = harness.Calculator(session, name="run%d" % len(os.listdir(session.dir)))
+    with open(calc.log, "wb") as log:
+        calc.process = session._Spawn(list(argv) + [link], env=env, stderr=log,
+                                      cwd=calc.folder)
+    calc.window = calc.WaitWindow(MAIN_TITLE)
+    return calc
 
-    def NoOtherWindow(self, calc):
-        """Only the main window is shown: no error box came up."""
-        session = calc.session
-        self.assertEqual([session.Name(w) for w in calc.Windows()], [MAIN_TITLE])
 
-    def RunTwice(self, session, link, env, config, argv=()):
-        """Two runs of one user: the first turns the backup on and types 12 at a place the
-        file gives, the second finds them again."""
-        folder = os.path.join(config, "mirukaru")
-        ini = os.path.join(folder, "mirukaru.ini")
-        calc = self.Start(session, link, env, argv)
-        self.NoOtherWindow(calc)
-        calc.Choose("バックアップ")
-        message = calc.WaitMessage()
-        session.Activate(message)
-        session.Key("Return")
-        calc.WaitGone(message)
-        calc.Keys("1 2")
+def NoOtherWindow(test, calc):
+    """Only the main window is shown: no error box came up."""
+    session = calc.session
+    test.assertEqual([session.Name(w) for w in calc.Windows()], [MAIN_TITLE])
+
+
+def RunTwice(test, session, link, env, config, argv=()):
+    """Two runs of one user: the first turns the backup on and types 12 at a place the file
+    gives, the second finds them again."""
+    folder = os.path.join(config, "mirukaru")
+    ini = os.path.join(folder, "mirukaru.ini")
+    calc = StartInstalled(session, link, env, argv)
+    NoOtherWindow(test, calc)
+    calc.Choose("バックアップ")
+    message = calc.WaitMessage()
+    session.Activate(message)
+    session.Key("Return")
+    calc.WaitGone(message)
+    calc.Keys("1 2")
+    session.ParkPointer()
+    calc.WaitDisplay("12")
+    place = calc.Origin()
+    calc.Keys("exit")
+    test.assertEqual(calc.WaitExit(), 0, calc.Log())
+    test.assertEqual((Mode(folder), Mode(ini)), (0o700, 0o600))
+    settings = harness.ReadIni(ini)
+    test.assertEqual((settings[("buckup", "bool")], settings[("buckup", "ekisyou")]),
+                     ("1", "12"))
+    test.assertEqual((settings[("pos", "left")], settings[("pos", "top")]),
+                     tuple(map(str, place)))
+
+    again = StartInstalled(session, link, env, argv)
+    session.ParkPointer()
+    again.WaitDisplay("12")
+    NoOtherWindow(test, again)
+    test.assertEqual(again.Origin(), place)
+    again.Keys("exit")
+    test.assertEqual(again.WaitExit(), 0, again.Log())
+    return ini
+
+
+def UsersKeepTheirOwn(test, session, link, programFolder):
+    """Root (the session's user on the test machine) and then nobody run the installed copy
+    that `link` starts: each keeps a file of their own, a second start restores it, nothing
+    is written beside the program and root's state never reaches nobody."""
+    beside = sorted(os.listdir(programFolder))
+    # HOME and XDG_CONFIG_HOME are the session's own.
+    config = session.env["XDG_CONFIG_HOME"]
+    rootIni = RunTwice(test, session, link, session.env, config)
+    test.assertEqual(sorted(os.listdir(programFolder)), beside)
+    with open(rootIni, "rb") as f:
+        rootBytes = f.read()
+
+    if os.geteuid() != 0:
+        return
+    # The user nobody, with no configuration folder yet: starts afresh, without root's
+    # display and backup switch.
+    os.chmod(session.dir, 0o755)
+    user = install.NormalUser()
+    try:
+        env = user.Environment(session.env)
+        del env["XDG_CONFIG_HOME"]  # the default, ~/.config
+        nobodyConfig = os.path.join(user.home, ".config")
+        calc = StartInstalled(session, link, env, user.argv)
         session.ParkPointer()
-        calc.WaitDisplay("12")
-        place = calc.Origin()
+        calc.WaitDisplay("0")
         calc.Keys("exit")
-        self.assertEqual(calc.WaitExit(), 0, calc.Log())
-        self.assertEqual((Mode(folder), Mode(ini)), (0o700, 0o600))
-        settings = harness.ReadIni(ini)
-        self.assertEqual((settings[("buckup", "bool")], settings[("buckup", "ekisyou")]),
-                         ("1", "12"))
-        self.assertEqual((settings[("pos", "left")], settings[("pos", "top")]),
-                         tuple(map(str, place)))
+        test.assertEqual(calc.WaitExit(), 0, calc.Log())
+        first = harness.ReadIni(os.path.join(nobodyConfig, "mirukaru", "mirukaru.ini"))
+        test.assertEqual(first[("buckup", "bool")], "0")
+        nobodyIni = RunTwice(test, session, link, env, nobodyConfig, user.argv)
+        test.assertEqual(os.stat(nobodyIni).st_uid, pwd.getpwnam("nobody").pw_uid)
+        test.assertEqual(Mode(nobodyConfig), 0o700)
+    finally:
+        user.Close()
+    test.assertEqual(sorted(os.listdir(programFolder)), beside)
+    with open(rootIni, "rb") as f:
+        test.assertEqual(f.read(), rootBytes)
 
-        again = self.Start(session, link, env, argv)
-        session.ParkPointer()
-        again.WaitDisplay("12")
-        self.NoOtherWindow(again)
-        self.assertEqual(again.Origin(), place)
-        again.Keys("exit")
-        self.assertEqual(again.WaitExit(), 0, again.Log())
-        return ini
 
+class InstalledCopy(unittest.TestCase):
     def test_each_user_keeps_their_own_settings(self):
         with harness.Session() as session:
             prefix = os.path.join(session.dir, "prefix")
             install.Run([install.CMAKE, "--install", install.BUILD, "--prefix", prefix])
             programFolder = os.path.join(prefix, "lib", "mirukaru")
             self.assertTrue(os.path.isfile(os.path.join(programFolder, "mirukaru.installed")))
-            link = os.path.join(prefix, "bin", "mirukaru")
-            beside = sorted(os.listdir(programFolder))
-
-            # The session's user (root on the test machine): HOME and XDG_CONFIG_HOME are the
-            # session's own.
-            config = session.env["XDG_CONFIG_HOME"]
-            rootIni = self.RunTwice(session, link, session.env, config)
-            self.assertEqual(sorted(os.listdir(programFolder)), beside)
-            with open(rootIni, "rb") as f:
-                rootBytes = f.read()
-
-            if os.geteuid() != 0:
-                return
-            # The user nobody, with no configuration folder yet: starts afresh, without root's
-            # display and backup switch.
-            os.chmod(session.dir, 0o755)
-            user = install.NormalUser()
-            try:
-                env = user.Environment(session.env)
-                del env["XDG_CONFIG_HOME"]  # the default, ~/.config
-                nobodyConfig = os.path.join(user.home, ".config")
-                calc = self.Start(session, link, env, user.argv)
-                session.ParkPointer()
-                calc.WaitDisplay("0")
-                calc.Keys("exit")
-                self.assertEqual(calc.WaitExit(), 0, calc.Log())
-                first = harness.ReadIni(os.path.join(nobodyConfig, "mirukaru", "mirukaru.ini"))
-                self.assertEqual(first[("buckup", "bool")], "0")
-                nobodyIni = self.RunTwice(session, link, env, nobodyConfig, user.argv)
-                self.assertEqual(os.stat(nobodyIni).st_uid, pwd.getpwnam("nobody").pw_uid)
-                self.assertEqual(Mode(nobodyConfig), 0o700)
-            finally:
-                user.Close()
-            self.assertEqual(sorted(os.listdir(programFolder)), beside)
-            with open(rootIni, "rb") as f:
-                self.assertEqual(f.read(), rootBytes)
+            UsersKeepTheirOwn(self, session, os.path.join(prefix, "bin", "mirukaru"),
+                              programFolder)
 
 
 class KilledDuringExit(unittest.TestCase):

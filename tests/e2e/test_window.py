@@ -37,7 +37,7 @@ class Keys(unittest.TestCase):
           "minas": "0"}),
         ("minus_mark", "9 - 2", "2", {"minus"},
          {"main": "0", "ekisyou": "2", "ekisyou_buck": "0", "minas": "1", "plus": "0"}),
-        ("point_and_back", "7 . 5 back", "7.", set(),
+        ("point_and_back", "7 . 5 BACK", "7.", set(),
          {"ekisyou": "7.", "ekisyou_buck": "7."}),
     ]
 
@@ -55,10 +55,11 @@ class Keys(unittest.TestCase):
 
 
 class DoubleClick(unittest.TestCase):
-    # presses in quick succession on 1, then the display after a click on 2
-    CASES = [("double", 2, "12"), ("triple", 3, "112")]
+    # presses in quick succession on 1, then the display after a click on 2: each press enters
+    # its digit
+    CASES = [("double", 2, "112"), ("triple", 3, "1112")]
 
-    def test_second_quick_press_enters_nothing(self):
+    def test_every_quick_press_enters_its_digit(self):
         for name, presses, display in self.CASES:
             with self.subTest(name), harness.Running(BACKUP_ON) as (session, calc):
                 session.ParkPointer()

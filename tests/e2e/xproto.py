@@ -154,6 +154,16 @@ class Connection:
         self._Send(16, 0, struct.pack("<Hxx", len(raw)) + raw)
         return struct.unpack_from("<I", self._Reply(), 8)[0]
 
+    def GetProperty(self, window, name):
+        """The raw bytes of a window property (8-bit formats), or None when it is not set."""
+        atom = self.InternAtom(name)
+        self._Send(20, 0, struct.pack("<IIIII", window, atom, 0, 0, 1 << 20))
+        reply = self._Reply()
+        if struct.unpack_from("<I", reply, 8)[0] == 0:
+            return None
+        fmt, (length,) = reply[1], struct.unpack_from("<I", reply, 16)
+        return reply[32:32 + length * max(1, fmt // 8)]
+
     def ClipboardText(self, timeoutSeconds=5.0):
         """The CLIPBOARD selection as UTF-8 text, or None when nobody owns it."""
         window = self.idBase_ | (self.nextId_ & self.idMask_)

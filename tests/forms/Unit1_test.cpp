@@ -2,23 +2,25 @@
 // message texts, the failures, the shapes and the menu.
 
 #include <QMenu>
+#include <ostream>
 
 #include "core/calculator.h"
 #include "form_fixture.h"
-#include "platform/shapes.h"
+#include "platform/qt/shapes.h"
 
 namespace {
 
 using test::FormsTest;
+using test::W;
 
 TEST_F(FormsTest, StartsAtZeroWithMarksHiddenAndTheResetStatus) {
   Start();
   EXPECT_EQ(Display(), "0");
-  EXPECT_EQ(form1->ekisyou->Text(), QStringLiteral("0"));
+  EXPECT_EQ(form1->ekisyou->Text(), "0");
   EXPECT_FALSE(form1->memory->Visible());
   EXPECT_FALSE(form1->plus->Visible());
   EXPECT_FALSE(form1->mainasu->Visible());
-  EXPECT_EQ(form1->size(), QSize(150, 235));
+  EXPECT_EQ(W(*form1).size(), QSize(150, 235));
   EXPECT_EQ(ClickForMessage(form1->Label1),
             "≪使用状況≫ [ 液晶画面 ： 0, メモリー ： 0, バックキャッシュ ： 0, 裏画面 ： 0 ]");
 }
@@ -36,6 +38,9 @@ struct KeyCase {
   std::function<void(core::Calculator&)> action;
 };
 
+// gtest names a row by its label.
+void PrintTo(const KeyCase& row, std::ostream* out) { *out << row.label; }
+
 class KeyWiringTest : public FormsTest, public ::testing::WithParamInterface<KeyCase> {};
 
 TEST_P(KeyWiringTest, ClickDoesWhatTheCoreKeyDoes) {
@@ -45,16 +50,16 @@ TEST_P(KeyWiringTest, ClickDoesWhatTheCoreKeyDoes) {
   reference.Reset();
   // 7 + 2, then the key: each key changes something from here.
   const std::vector<std::pair<platform::Label*, std::function<void(core::Calculator&)>>> prefix = {
-      {form1->Label20, [](core::Calculator& c) { c.Label10Click('7'); }},
-      {form1->Label28, [](core::Calculator& c) { c.Label28Click(); }},
-      {form1->Label11, [](core::Calculator& c) { c.Label10Click('2'); }}};
+      {form1->Label20, [](core::Calculator& c) { c.Digit('7'); }},
+      {form1->Label28, [](core::Calculator& c) { c.Plus(); }},
+      {form1->Label11, [](core::Calculator& c) { c.Digit('2'); }}};
   for (const auto& [key, action] : prefix) {
     Click(key);
     action(reference);
   }
   platform::Label* key = nullptr;
   for (const auto& label : form1->Labels()) {
-    if (label->Name() == QLatin1String(GetParam().label)) key = label.get();
+    if (label->Name() == GetParam().label) key = label.get();
   }
   ASSERT_NE(key, nullptr);
   Click(key);
@@ -74,29 +79,29 @@ TEST_P(KeyWiringTest, ClickDoesWhatTheCoreKeyDoes) {
 
 using C = core::Calculator;
 INSTANTIATE_TEST_SUITE_P(Keys, KeyWiringTest,
-                         ::testing::Values(KeyCase{"Label10", [](C& c) { c.Label10Click('1'); }},
-                                           KeyCase{"Label11", [](C& c) { c.Label10Click('2'); }},
-                                           KeyCase{"Label12", [](C& c) { c.Label10Click('3'); }},
-                                           KeyCase{"Label15", [](C& c) { c.Label10Click('4'); }},
-                                           KeyCase{"Label16", [](C& c) { c.Label10Click('5'); }},
-                                           KeyCase{"Label17", [](C& c) { c.Label10Click('6'); }},
-                                           KeyCase{"Label20", [](C& c) { c.Label10Click('7'); }},
-                                           KeyCase{"Label21", [](C& c) { c.Label10Click('8'); }},
-                                           KeyCase{"Label22", [](C& c) { c.Label10Click('9'); }},
-                                           KeyCase{"Label25", [](C& c) { c.Label10Click('0'); }},
-                                           KeyCase{"Label26", [](C& c) { c.Label10Click('.'); }},
-                                           KeyCase{"Label13", [](C& c) { c.Label13Click(); }},
-                                           KeyCase{"Label18", [](C& c) { c.Label18Click(); }},
-                                           KeyCase{"Label23", [](C& c) { c.Label23Click(); }},
-                                           KeyCase{"Label28", [](C& c) { c.Label28Click(); }},
-                                           KeyCase{"Label27", [](C& c) { c.Label27Click(); }},
-                                           KeyCase{"Label7", [](C& c) { c.Label7Click(); }},
-                                           KeyCase{"Label8", [](C& c) { c.Label8Click(); }},
-                                           KeyCase{"Label6", [](C& c) { c.Label6Click(); }},
-                                           KeyCase{"Label9", [](C& c) { c.Label9Click(); }},
-                                           KeyCase{"Label14", [](C& c) { c.Label14Click(); }},
-                                           KeyCase{"Label19", [](C& c) { c.Label19Click(); }},
-                                           KeyCase{"Label24", [](C& c) { c.Label24Click(); }}),
+                         ::testing::Values(KeyCase{"Label10", [](C& c) { c.Digit('1'); }},
+                                           KeyCase{"Label11", [](C& c) { c.Digit('2'); }},
+                                           KeyCase{"Label12", [](C& c) { c.Digit('3'); }},
+                                           KeyCase{"Label15", [](C& c) { c.Digit('4'); }},
+                                           KeyCase{"Label16", [](C& c) { c.Digit('5'); }},
+                                           KeyCase{"Label17", [](C& c) { c.Digit('6'); }},
+                                           KeyCase{"Label20", [](C& c) { c.Digit('7'); }},
+                                           KeyCase{"Label21", [](C& c) { c.Digit('8'); }},
+                                           KeyCase{"Label22", [](C& c) { c.Digit('9'); }},
+                                           KeyCase{"Label25", [](C& c) { c.Digit('0'); }},
+                                           KeyCase{"Label26", [](C& c) { c.Digit('.'); }},
+                                           KeyCase{"Label13", [](C& c) { c.Divide(); }},
+                                           KeyCase{"Label18", [](C& c) { c.Multiply(); }},
+                                           KeyCase{"Label23", [](C& c) { c.Minus(); }},
+                                           KeyCase{"Label28", [](C& c) { c.Plus(); }},
+                                           KeyCase{"Label27", [](C& c) { c.Equals(); }},
+                                           KeyCase{"Label7", [](C& c) { c.Clear(); }},
+                                           KeyCase{"Label8", [](C& c) { c.AllClear(); }},
+                                           KeyCase{"Label6", [](C& c) { c.Back(); }},
+                                           KeyCase{"Label9", [](C& c) { c.MemoryClear(); }},
+                                           KeyCase{"Label14", [](C& c) { c.MemoryRead(); }},
+                                           KeyCase{"Label19", [](C& c) { c.MemorySet(); }},
+                                           KeyCase{"Label24", [](C& c) { c.MemoryPlus(); }}),
                          [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(FormsTest, HotAreasLieInCreationOrderWithTheirHints) {
@@ -107,16 +112,15 @@ TEST_F(FormsTest, HotAreasLieInCreationOrderWithTheirHints) {
       "Label16", "Label17", "Label18", "Label19", "Label20", "Label21", "Label22", "Label23",
       "Label24", "Label25", "Label26", "Label27", "Label28", "Label1",  "Label2"};
   ASSERT_EQ(form1->Labels().size(), std::size(order));
-  for (size_t i = 0; i < std::size(order); ++i)
-    EXPECT_EQ(form1->Labels()[i]->Name().toStdString(), order[i]);
-  EXPECT_EQ(form1->Label9->Hint(), QStringLiteral("メモリー  クリヤー"));
-  EXPECT_EQ(form1->Label27->Hint(), QStringLiteral("＝"));
-  EXPECT_TRUE(form1->memory->Hint().isEmpty());
+  for (size_t i = 0; i < std::size(order); ++i) EXPECT_EQ(form1->Labels()[i]->Name(), order[i]);
+  EXPECT_EQ(form1->Label9->Hint(), "メモリー  クリヤー");
+  EXPECT_EQ(form1->Label27->Hint(), "＝");
+  EXPECT_TRUE(form1->memory->Hint().empty());
 }
 
 TEST_F(FormsTest, MemoryMarkCoversTheDisplayCornerOnlyWhenShown) {
   Start();
-  const QPoint corner(19, 44);
+  const platform::Point corner{19, 44};
   EXPECT_EQ(form1->LabelAt(corner), form1->ekisyou);
   form1->ShowIndicator(core::Indicator::Memory, true);
   EXPECT_EQ(form1->LabelAt(corner), form1->memory);
@@ -125,20 +129,20 @@ TEST_F(FormsTest, MemoryMarkCoversTheDisplayCornerOnlyWhenShown) {
 TEST_F(FormsTest, PressOnDisplayOrShownMarkDoesNotMoveTheWindow) {
   Start();
   form1->ShowIndicator(core::Indicator::Plus, true);
-  const QPoint start = form1->pos();
+  const QPoint start = W(*form1).pos();
   for (platform::Label* label : {form1->ekisyou, form1->plus}) {
     const QPoint at = test::Centre(*label);
     mouse->Press(Qt::LeftButton, at);
     mouse->Move(at + QPoint(20, 20));
     mouse->Release(Qt::LeftButton, at + QPoint(20, 20));
   }
-  EXPECT_EQ(form1->pos(), start);
+  EXPECT_EQ(W(*form1).pos(), start);
   const QPoint between(40, 118);  // between the MC and 1 keys
-  ASSERT_EQ(form1->LabelAt(between), nullptr);
+  ASSERT_EQ(form1->LabelAt(platform::qt::FromQPoint(between)), nullptr);
   mouse->Press(Qt::LeftButton, between);
   mouse->Move(between + QPoint(20, 20));
   mouse->Release(Qt::LeftButton, between);  // the window moved along with the pointer
-  EXPECT_EQ(form1->pos(), start + QPoint(20, 20));
+  EXPECT_EQ(W(*form1).pos(), start + QPoint(20, 20));
 }
 
 TEST_F(FormsTest, LongDisplayGivesTheLabelOnlyItsTail) {
@@ -146,8 +150,8 @@ TEST_F(FormsTest, LongDisplayGivesTheLabelOnlyItsTail) {
   form1->SetDisplayText(core::Text(std::string(100000, '9')));
   Click(form1->Label20);
   EXPECT_EQ(form1->DisplayText().Size(), 100001u);
-  EXPECT_LT(form1->ekisyou->Text().size(), 2000);
-  EXPECT_TRUE(form1->ekisyou->Text().endsWith(QStringLiteral("997")));
+  EXPECT_LT(form1->ekisyou->Text().size(), 2000u);
+  EXPECT_TRUE(form1->ekisyou->Text().ends_with("997"));
 }
 
 TEST_F(FormsTest, DisplayClickShowsTheWholeDisplayText) {
@@ -161,16 +165,16 @@ TEST_F(FormsTest, HelpKeyShowsTheCreditAndStaysInvertedWhenTheMessageCoveredIt) 
   const QImage before = test::Grab(*form1);
   QRect covered;
   test::WhenVisible(*form2, [&] {
-    covered = form2->geometry();
-    EXPECT_FALSE(form1->isEnabled());
-    EXPECT_FALSE(form1->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-    form2->close();
+    covered = W(*form2).geometry();
+    EXPECT_FALSE(W(*form1).isEnabled());
+    EXPECT_FALSE(W(*form1).windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    form2->Close();
   });
   Click(form1->Label5);
-  EXPECT_TRUE(form1->isEnabled());
-  EXPECT_TRUE(form1->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-  const QRect key = form1->Label5->Rect();
-  ASSERT_TRUE(covered.contains(key.translated(form1->pos())));
+  EXPECT_TRUE(W(*form1).isEnabled());
+  EXPECT_TRUE(W(*form1).windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  const QRect key = test::Rect(*form1->Label5);
+  ASSERT_TRUE(covered.contains(key.translated(W(*form1).pos())));
   EXPECT_TRUE(test::IsNegativeOf(test::Grab(*form1), before, key));
 }
 
@@ -188,7 +192,7 @@ TEST_F(FormsTest, DivideOnMinusReportsAndLeavesTheKeyInverted) {
   Click(form1->Label13);
   ASSERT_EQ(boxes.shown.size(), 1u);
   EXPECT_EQ(boxes.shown[0], "ミルカル改|'-' は浮動小数点数ではありません.");
-  EXPECT_TRUE(test::IsNegativeOf(test::Grab(*form1), before, form1->Label13->Rect()));
+  EXPECT_TRUE(test::IsNegativeOf(test::Grab(*form1), before, test::Rect(*form1->Label13)));
 }
 
 TEST_F(FormsTest, ZeroDivideMessageGetsAFullStop) {
@@ -201,13 +205,14 @@ TEST_F(FormsTest, ZeroDivideMessageGetsAFullStop) {
 
 TEST_F(FormsTest, BadStoredNumbersAreReportedInTurnAndTheRestStillLoads) {
   test::ErrorBoxes boxes;
-  WriteIni("[buckup]\r\nbool=1\r\nmain=abc\r\nmemorys=1e400\r\nekisyou=7\r\n"
-           "[display]\r\nminas=1\r\n");
+  WriteIni(
+      "[buckup]\r\nbool=1\r\nmain=abc\r\nmemorys=1e400\r\nekisyou=7\r\n"
+      "[display]\r\nminas=1\r\n");
   Start();
   ASSERT_EQ(boxes.shown.size(), 2u);
   EXPECT_EQ(boxes.shown[0], "ミルカル改|'abc' は浮動小数点数ではありません.");
   EXPECT_EQ(boxes.shown[1], "ミルカル改|浮動小数点数のｵｰﾊﾞｰﾌﾛｰ.");
-  EXPECT_TRUE(form1->isVisible());
+  EXPECT_TRUE(form1->IsVisible());
   EXPECT_EQ(Display(), "7");
   EXPECT_TRUE(form1->mainasu->Visible());
 }
@@ -215,14 +220,14 @@ TEST_F(FormsTest, BadStoredNumbersAreReportedInTurnAndTheRestStillLoads) {
 TEST_F(FormsTest, FirstStartIsCentredOnTheScreen) {
   Start();
   const QRect screen = QGuiApplication::primaryScreen()->geometry();
-  EXPECT_EQ(form1->pos(), QPoint((screen.width() - 150) / 2, (screen.height() - 235) / 2));
+  EXPECT_EQ(W(*form1).pos(), QPoint((screen.width() - 150) / 2, (screen.height() - 235) / 2));
 }
 
 TEST_F(FormsTest, SettingsTextWithAmpersandAndTabIsShownAsTheLabelDrawsIt) {
   WriteIni("[buckup]\r\nbool=1\r\nekisyou=a&&b\tc\r\n");
   Start();
   EXPECT_EQ(Display(), "a&&b\tc");
-  EXPECT_EQ(form1->ekisyou->Text(), QStringLiteral("a&&b\tc"));
+  EXPECT_EQ(form1->ekisyou->Text(), "a&&b\tc");
 }
 
 // ---- shapes and the menu
@@ -242,7 +247,7 @@ TEST_F(FormsTest, MenuHasItsEightItemsInOrder) {
                                    {"K3", "バージョン情報"},
                                    {"N1", ""},
                                    {"Exit1", "終了"}};
-  const QList<QAction*> items = form1->PopupMenu1->actions();
+  const QList<QAction*> items = form1->PopupMenu1->Backend().actions();
   ASSERT_EQ(items.size(), static_cast<qsizetype>(std::size(expected)));
   for (size_t i = 0; i < std::size(expected); ++i) {
     QAction* item = items[static_cast<qsizetype>(i)];
@@ -253,18 +258,19 @@ TEST_F(FormsTest, MenuHasItsEightItemsInOrder) {
       EXPECT_EQ(item->text().toStdString(), expected[i].caption);
     }
     EXPECT_TRUE(item->shortcut().isEmpty());
-    EXPECT_EQ(item->isCheckable(), item == form1->K5);
+    EXPECT_EQ(item->isCheckable(), item == &form1->K5->Backend());
   }
-  EXPECT_EQ(form1->PopupMenu1->defaultAction(), nullptr);
+  EXPECT_EQ(form1->PopupMenu1->Backend().defaultAction(), nullptr);
 }
 
 TEST_F(FormsTest, RightClickOpensTheMenuAtTheReleasePoint) {
   Start();
   const QPoint at = test::Centre(*form1->Label16);
   mouse->Click(Qt::RightButton, at);
-  EXPECT_TRUE(form1->PopupMenu1->isVisible());
-  EXPECT_EQ(form1->PopupMenu1->pos(), form1->mapToGlobal(at));
-  form1->PopupMenu1->close();
+  QMenu& menu = form1->PopupMenu1->Backend();
+  EXPECT_TRUE(menu.isVisible());
+  EXPECT_EQ(menu.pos(), W(*form1).mapToGlobal(at));
+  menu.close();
 }
 
 struct ShapeCase {
@@ -273,23 +279,26 @@ struct ShapeCase {
   QRegion (*region)();
 };
 
-QRegion Ellipse() { return platform::EllipticRegion(0, 0, 150, 235); }
-QRegion Rounded() { return platform::RoundRectRegion(0, 0, 150, 235, 100, 100); }
-QRegion Rectangle() { return platform::RectRegion(0, 0, 150, 235); }
+// gtest names a row by its name.
+void PrintTo(const ShapeCase& row, std::ostream* out) { *out << row.name; }
+
+QRegion Ellipse() { return platform::qt::EllipticRegion(0, 0, 150, 235); }
+QRegion Rounded() { return platform::qt::RoundRectRegion(0, 0, 150, 235, 100, 100); }
+QRegion Rectangle() { return platform::qt::RectRegion(0, 0, 150, 235); }
 
 class ShapeChoiceTest : public FormsTest, public ::testing::WithParamInterface<ShapeCase> {};
 
 TEST_P(ShapeChoiceTest, GivesTheWindowItsOutline) {
   Start();
   GetParam().choose(*form1);
-  EXPECT_EQ(form1->Shape(), GetParam().region());
+  EXPECT_EQ(W(*form1).mask(), GetParam().region());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Items, ShapeChoiceTest,
-    ::testing::Values(ShapeCase{"Egg", [](TForm1& f) { f.K2->trigger(); }, Ellipse},
-                      ShapeCase{"Normal", [](TForm1& f) { f.K1->trigger(); }, Rectangle},
-                      ShapeCase{"Inlaid", [](TForm1& f) { f.K4->trigger(); }, Rounded},
+    ::testing::Values(ShapeCase{"Egg", [](TForm1& f) { f.K2->Choose(); }, Ellipse},
+                      ShapeCase{"Normal", [](TForm1& f) { f.K1->Choose(); }, Rectangle},
+                      ShapeCase{"Inlaid", [](TForm1& f) { f.K4->Choose(); }, Rounded},
                       ShapeCase{"HiddenKey",
                                 [](TForm1& f) {
                                   test::Mouse(f).Click(Qt::LeftButton, test::Centre(*f.Label2));
@@ -297,23 +306,23 @@ INSTANTIATE_TEST_SUITE_P(
                                 Ellipse}),
     [](const auto& info) { return std::string(info.param.name); });
 
-std::string TriggerForMessage(TForm2& form2, QAction* item) {
+std::string TriggerForMessage(TForm2& form2, platform::MenuItem* item) {
   std::string text;
   test::WhenVisible(form2, [&] {
-    text = form2.Label1->Text().toStdString();
-    form2.close();
+    text = form2.Label1->Text();
+    form2.Close();
   });
-  item->trigger();
+  item->Choose();
   return text;
 }
 
 TEST_F(FormsTest, BackupItemTogglesItsCheckMarkAndConfirms) {
   Start();
-  ASSERT_FALSE(form1->K5->isChecked());
+  ASSERT_FALSE(form1->K5->Checked());
   EXPECT_EQ(TriggerForMessage(*form2, form1->K5), "バックアップ を ＯＮ にしました");
-  EXPECT_TRUE(form1->K5->isChecked());
+  EXPECT_TRUE(form1->K5->Checked());
   EXPECT_EQ(TriggerForMessage(*form2, form1->K5), "バックアップ を ＯＦＦ にしました");
-  EXPECT_FALSE(form1->K5->isChecked());
+  EXPECT_FALSE(form1->K5->Checked());
 }
 
 TEST_F(FormsTest, BackupCheckMarkAndStateComeBackAtTheNextStart) {
@@ -324,15 +333,15 @@ TEST_F(FormsTest, BackupCheckMarkAndStateComeBackAtTheNextStart) {
   const std::string display = Display();
   const bool memoryMark = form1->IndicatorShown(core::Indicator::Memory);
   Restart();
-  EXPECT_TRUE(form1->K5->isChecked());
+  EXPECT_TRUE(form1->K5->Checked());
   EXPECT_EQ(Display(), display);
   EXPECT_EQ(form1->IndicatorShown(core::Indicator::Memory), memoryMark);
   EXPECT_TRUE(form1->IndicatorShown(core::Indicator::Minus));
   Restart();
-  EXPECT_TRUE(form1->K5->isChecked());
+  EXPECT_TRUE(form1->K5->Checked());
   TriggerForMessage(*form2, form1->K5);
   Restart();
-  EXPECT_FALSE(form1->K5->isChecked());
+  EXPECT_FALSE(form1->K5->Checked());
 }
 
 TEST_F(FormsTest, VersionNote) {
@@ -346,20 +355,20 @@ TEST_F(FormsTest, EndRequestClosesTheMessageWindowFirst) {
   bool messageClosedByEnd = false;
   test::WhenVisible(*form2, [&] {
     platform::Application::Instance().RequestEnd();
-    messageClosedByEnd = !form2->isVisible();
+    messageClosedByEnd = !form2->IsVisible();
   });
-  form1->ShowInfo(QStringLiteral("x"));
+  form1->ShowInfo("x");
   EXPECT_TRUE(messageClosedByEnd);
-  EXPECT_FALSE(form1->isVisible());
+  EXPECT_FALSE(form1->IsVisible());
 }
 
 TEST_F(FormsTest, ExitKeyAndExitItemCloseTheWindow) {
   Start();
   Click(form1->Label4);
-  EXPECT_FALSE(form1->isVisible());
+  EXPECT_FALSE(form1->IsVisible());
   Restart();
-  form1->Exit1->trigger();
-  EXPECT_FALSE(form1->isVisible());
+  form1->Exit1->Choose();
+  EXPECT_FALSE(form1->IsVisible());
 }
 
 }  // namespace

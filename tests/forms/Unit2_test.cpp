@@ -2,12 +2,14 @@
 // close it, the drag.
 
 #include <QKeyEvent>
+#include <ostream>
 
 #include "form_fixture.h"
 
 namespace {
 
 using test::FormsTest;
+using test::W;
 
 QRect Screen() { return QGuiApplication::primaryScreen()->geometry(); }
 
@@ -22,12 +24,13 @@ struct Shown {
 
 class MessageTest : public FormsTest {
  protected:
-  Shown Show(const QString& text) {
+  Shown Show(const std::string& text) {
     Shown shown;
     test::WhenVisible(*form2, [&] {
-      shown = {form2->geometry(), form2->Label1->Rect(), form2->BitBtn1->geometry(), form2->Shape(),
-               form2->BitBtn1->hasFocus() || QApplication::focusWidget() == nullptr};
-      form2->close();
+      shown = {W(*form2).geometry(), test::Rect(*form2->Label1),
+               form2->BitBtn1->Backend().geometry(), W(*form2).mask(),
+               form2->BitBtn1->Focused() || QApplication::focusWidget() == nullptr};
+      form2->Close();
     });
     form1->ShowInfo(text);
     return shown;
@@ -36,8 +39,11 @@ class MessageTest : public FormsTest {
 
 struct LayoutCase {
   const char* name;
-  QString text;
+  std::string text;
 };
+
+// gtest names a row by its name.
+void PrintTo(const LayoutCase& row, std::ostream* out) { *out << row.name; }
 
 class LayoutTest : public MessageTest, public ::testing::WithParamInterface<LayoutCase> {};
 
@@ -57,16 +63,15 @@ TEST_P(LayoutTest, TextSitsFiftyPixelsInAndEverythingIsCentred) {
   EXPECT_FALSE(s.shape.contains(QPoint(1, 1)));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, LayoutTest,
-    ::testing::Values(LayoutCase{"Zero", QStringLiteral("0")}, LayoutCase{"Empty", QString()},
-                      LayoutCase{"Help", QStringLiteral("制 作 ： 柏 木  遥 人")},
-                      LayoutCase{"Backup", QStringLiteral("バックアップ を ＯＮ にしました")}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Texts, LayoutTest,
+                         ::testing::Values(LayoutCase{"Zero", "0"}, LayoutCase{"Empty", ""},
+                                           LayoutCase{"Help", "制 作 ： 柏 木  遥 人"},
+                                           LayoutCase{"Backup", "バックアップ を ＯＮ にしました"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MessageTest, ZeroGivesANarrowRoundWindowThatCutsTheButtonCorners) {
   Start();
-  const Shown s = Show(QStringLiteral("0"));
+  const Shown s = Show("0");
   EXPECT_GE(s.label.width(), 5);
   EXPECT_LE(s.label.width(), 12);
   EXPECT_FALSE(s.shape.contains(s.button.bottomLeft()));
@@ -76,22 +81,22 @@ TEST_F(MessageTest, ZeroGivesANarrowRoundWindowThatCutsTheButtonCorners) {
 
 TEST_F(MessageTest, EmptyTextMeasuresAsOneSpace) {
   Start();
-  const Shown empty = Show(QString());
-  const Shown space = Show(QStringLiteral(" "));
+  const Shown empty = Show("");
+  const Shown space = Show(" ");
   EXPECT_EQ(empty.label.size(), space.label.size());
   EXPECT_GT(empty.label.width(), 0);
 }
 
 TEST_F(MessageTest, AmpersandUnderlinesInsteadOfTakingRoom) {
   Start();
-  const int plain = Show(QStringLiteral("ab")).label.width();
-  EXPECT_EQ(Show(QStringLiteral("a&b")).label.width(), plain);
-  EXPECT_GT(Show(QStringLiteral("a&&b")).label.width(), plain);
+  const int plain = Show("ab").label.width();
+  EXPECT_EQ(Show("a&b").label.width(), plain);
+  EXPECT_GT(Show("a&&b").label.width(), plain);
 }
 
 TEST_F(MessageTest, HugeTextGivesAWindowTheXServerAccepts) {
   Start();
-  const QString huge(100000, QLatin1Char('8'));
+  const std::string huge(100000, '8');
   const Shown first = Show(huge);
   EXPECT_LE(first.geometry.width(), 32767);
   EXPECT_GT(first.geometry.width(), Screen().width());
@@ -103,7 +108,7 @@ TEST_F(MessageTest, HugeTextGivesAWindowTheXServerAccepts) {
 
 TEST_F(MessageTest, FocusIsOnTheOkButton) {
   Start();
-  EXPECT_TRUE(Show(QStringLiteral("x")).buttonHasFocus);
+  EXPECT_TRUE(Show("x").buttonHasFocus);
 }
 
 struct KeyCase {
@@ -113,6 +118,9 @@ struct KeyCase {
   bool closes;
 };
 
+// gtest names a row by its name.
+void PrintTo(const KeyCase& row, std::ostream* out) { *out << row.name; }
+
 class MessageKeyTest : public MessageTest, public ::testing::WithParamInterface<KeyCase> {};
 
 TEST_P(MessageKeyTest, ClosesOnTheKeysThatDismissIt) {
@@ -121,14 +129,14 @@ TEST_P(MessageKeyTest, ClosesOnTheKeysThatDismissIt) {
   test::WhenVisible(*form2, [&] {
     QKeyEvent press(QEvent::KeyPress, GetParam().key, GetParam().modifiers);
     QWidget* target = QApplication::focusWidget() != nullptr ? QApplication::focusWidget()
-                                                             : static_cast<QWidget*>(form2.get());
+                                                             : static_cast<QWidget*>(&W(*form2));
     QApplication::sendEvent(target, &press);
     QKeyEvent release(QEvent::KeyRelease, GetParam().key, GetParam().modifiers);
     QApplication::sendEvent(target, &release);
-    stillOpen = form2->isVisible();
-    form2->close();
+    stillOpen = form2->IsVisible();
+    form2->Close();
   });
-  form1->ShowInfo(QStringLiteral("x"));
+  form1->ShowInfo("x");
   EXPECT_EQ(!stillOpen, GetParam().closes);
 }
 
@@ -138,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, MessageKeyTest,
                                                    true},
                                            KeyCase{"Space", Qt::Key_Space, Qt::NoModifier, true},
                                            KeyCase{"AltF4", Qt::Key_F4, Qt::AltModifier, true},
-                                           KeyCase{"Escape", Qt::Key_Escape, Qt::NoModifier, false},
+                                           KeyCase{"Escape", Qt::Key_Escape, Qt::NoModifier, true},
                                            KeyCase{"Letter", Qt::Key_A, Qt::NoModifier, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -147,18 +155,18 @@ TEST_F(MessageTest, DragOnTheBlackMovesItAndTheNextShowingCentresAgain) {
   QPoint before;
   QPoint after;
   test::WhenVisible(*form2, [&] {
-    before = form2->pos();
+    before = W(*form2).pos();
     test::Mouse mouse(*form2);
     const QPoint black(20, 56);
     mouse.Press(Qt::LeftButton, black);
     mouse.Move(black + QPoint(-40, 30));
     mouse.Release(Qt::LeftButton, black);  // the window moved along with the pointer
-    after = form2->pos();
-    form2->close();
+    after = W(*form2).pos();
+    form2->Close();
   });
-  form1->ShowInfo(QStringLiteral("0"));
+  form1->ShowInfo("0");
   EXPECT_EQ(after, before + QPoint(-40, 30));
-  EXPECT_EQ(Show(QStringLiteral("0")).geometry.topLeft(), before);
+  EXPECT_EQ(Show("0").geometry.topLeft(), before);
 }
 
 }  // namespace

@@ -14,15 +14,9 @@ namespace test {
 // Form1 and Form2 as the program makes them, with the settings file in a fresh folder.
 class FormsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(folder_.isValid());
-    settings::OverrideSettingsPathForTest(IniPath().toStdString());
-  }
+  void SetUp() override { ASSERT_TRUE(folder_.isValid()); }
 
-  void TearDown() override {
-    Destroy();
-    settings::OverrideSettingsPathForTest("");
-  }
+  void TearDown() override { Destroy(); }
 
   QString IniPath() const { return folder_.filePath(QStringLiteral("mirukaru.ini")); }
 
@@ -35,12 +29,12 @@ class FormsTest : public ::testing::Test {
   // Creates and shows the windows in the program's order.
   void Start() {
     platform::Application& app = platform::Application::Instance();
-    form1 = std::make_unique<TForm1>(app);
+    form1 = std::make_unique<TForm1>(app, settings::SettingsFile(IniPath().toStdString()));
     app.SetMainForm(form1.get());
     form2 = std::make_unique<TForm2>(app);
     form1->SetMessageWindow(form2.get());
-    form1->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form1.get()));
+    form1->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&W(*form1)));
     mouse = std::make_unique<Mouse>(*form1);
   }
 
@@ -63,8 +57,8 @@ class FormsTest : public ::testing::Test {
   std::string ClickForMessage(platform::Label* key) {
     std::string text;
     WhenVisible(*form2, [&] {
-      text = form2->Label1->Text().toStdString();
-      form2->close();
+      text = form2->Label1->Text();
+      form2->Close();
     });
     Click(key);
     return text;

@@ -1,12 +1,16 @@
 // The window layer alone: regions, the error box text, the platform choice, and a plain form
 // with two keys over a stand-in face for the mouse rules, the inversion and the shapes.
 
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPainter>
 #include <QToolTip>
+#include <ostream>
 
 #include "platform/application.h"
 #include "platform/form.h"
+#include "platform/qt/shapes.h"
+#include "platform/qt/window_system.h"
 #include "platform/shapes.h"
 #include "support.h"
 
@@ -21,9 +25,12 @@ struct ShapeCase {
   bool inside;
 };
 
-QRegion Ellipse() { return platform::EllipticRegion(0, 0, 150, 235); }
-QRegion Rounded() { return platform::RoundRectRegion(0, 0, 150, 235, 100, 100); }
-QRegion Rectangle() { return platform::RectRegion(0, 0, 150, 235); }
+// gtest names a row by its name.
+void PrintTo(const ShapeCase& row, std::ostream* out) { *out << row.name; }
+
+QRegion Ellipse() { return platform::qt::EllipticRegion(0, 0, 150, 235); }
+QRegion Rounded() { return platform::qt::RoundRectRegion(0, 0, 150, 235, 100, 100); }
+QRegion Rectangle() { return platform::qt::RectRegion(0, 0, 150, 235); }
 
 class ShapeTest : public ::testing::TestWithParam<ShapeCase> {};
 
@@ -72,11 +79,13 @@ struct FullStopCase {
   const char* shown;
 };
 
+// gtest names a row by its name.
+void PrintTo(const FullStopCase& row, std::ostream* out) { *out << row.name; }
+
 class FullStopTest : public ::testing::TestWithParam<FullStopCase> {};
 
 TEST_P(FullStopTest, AppendsAFullStopByTheLastCharacter) {
-  EXPECT_EQ(platform::ErrorBoxText(QString::fromUtf8(GetParam().message)).toStdString(),
-            GetParam().shown);
+  EXPECT_EQ(platform::ErrorBoxText(GetParam().message), GetParam().shown);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -103,11 +112,14 @@ struct PlatformCase {
   bool xcb;
 };
 
+// gtest names a row by its name.
+void PrintTo(const PlatformCase& row, std::ostream* out) { *out << row.name; }
+
 class PlatformChoiceTest : public ::testing::TestWithParam<PlatformCase> {};
 
 TEST_P(PlatformChoiceTest, UsesXWaylandOnlyWhenNothingWasChosen) {
   const PlatformCase& c = GetParam();
-  EXPECT_EQ(platform::PreferXcb(c.wayland, c.display, c.qpa, c.argument), c.xcb);
+  EXPECT_EQ(platform::qt::PreferXcb(c.wayland, c.display, c.qpa, c.argument), c.xcb);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -123,30 +135,29 @@ INSTANTIATE_TEST_SUITE_P(
 
 class KeyForm : public platform::Form {
  public:
-  KeyForm()
-      : platform::Form(platform::Application::Instance(), QStringLiteral("keys"),
-                       Qt::Window | Qt::WindowStaysOnTopHint),
-        face_(150, 235, QImage::Format_RGB32) {
+  KeyForm() : platform::Form(platform::Application::Instance(), "keys", Kind::Main) {
     SetClientSize(150, 235);
-    for (int y = 0; y < face_.height(); ++y) {
-      for (int x = 0; x < face_.width(); ++x) face_.setPixel(x, y, qRgb(x, y, (x * y) % 256));
+    face_.width = 150;
+    face_.height = 235;
+    for (int y = 0; y < face_.height; ++y) {
+      for (int x = 0; x < face_.width; ++x) face_.pixels.push_back(qRgb(x, y, (x * y) % 256));
     }
-    a = AddKey(QStringLiteral("A"), QRect(20, 98, 18, 16));
-    b = AddKey(QStringLiteral("B"), QRect(43, 98, 18, 16));
-    OnContextMenu = [this](QPoint) { log.push_back("menu"); };
+    a = AddKey("A", QRect(20, 98, 18, 16));
+    b = AddKey("B", QRect(43, 98, 18, 16));
+    OnContextMenu = [this](platform::Point) { log.push_back("menu"); };
   }
 
-  platform::Label* AddKey(const QString& name, QRect rect) {
+  platform::Label* AddKey(const std::string& name, QRect rect) {
     platform::Label& key = AddLabel(name);
     key.SetBounds(rect.x(), rect.y(), rect.width(), rect.height());
-    const std::string n = name.toStdString();
+    const std::string n = name;
     key.OnMouseDown = [this, n](platform::Label& sender) {
       log.push_back("down " + n);
-      InvertKey(sender);
+      InvertLabel(sender);
     };
     key.OnMouseUp = [this, n](platform::Label& sender) {
       log.push_back("up " + n);
-      InvertKey(sender);
+      InvertLabel(sender);
     };
     key.OnClick = [this, n](platform::Label&) {
       log.push_back("click " + n);
@@ -167,17 +178,17 @@ class KeyForm : public platform::Form {
   bool failOnClick = false;
 
  protected:
-  void PaintFace(QPainter& painter) override { painter.drawImage(0, 0, face_); }
+  void PaintFace(platform::Canvas& canvas) override { canvas.DrawPicture({0, 0}, face_); }
 
  private:
-  QImage face_;
+  platform::Picture face_;
 };
 
 class KeyFormTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&test::W(form)));
   }
   QPoint A() const { return test::Centre(*form.a); }
   QPoint B() const { return test::Centre(*form.b); }
@@ -200,6 +211,9 @@ struct MouseCase {
   const char* log;
 };
 
+// gtest names a row by its name.
+void PrintTo(const MouseCase& row, std::ostream* out) { *out << row.name; }
+
 class MouseRuleTest : public KeyFormTest, public ::testing::WithParamInterface<MouseCase> {};
 
 TEST_P(MouseRuleTest, RoutesPressesAndReleases) {
@@ -220,94 +234,107 @@ constexpr auto M = Qt::MiddleButton;
 
 INSTANTIATE_TEST_SUITE_P(
     Scenarios, MouseRuleTest,
-    ::testing::Values(MouseCase{"ClickRunsBetweenInversions",
-                                {{Step::Press, L, 'A'}, {Step::Release, L, 'A'}},
-                                "down A, click A, up A"},
-                      MouseCase{"SlidingOffRunsNothing",
-                                {{Step::Press, L, 'A'}, {Step::Release, L, 'f'}},
-                                "down A, up A"},
-                      MouseCase{"CaptureKeepsTheReleaseWithThePressedKey",
-                                {{Step::Press, L, 'A'}, {Step::Release, L, 'B'}},
-                                "down A, up A"},
-                      MouseCase{"SecondPressOfDoubleClickRunsNothing",
-                                {{Step::Press, L, 'A'},
-                                 {Step::Release, L, 'A'},
-                                 {Step::QuickPress, L, 'A'},
-                                 {Step::Release, L, 'A'}},
-                                "down A, click A, up A, down A, up A"},
-                      MouseCase{"ThirdQuickPressIsOrdinary",
-                                {{Step::Press, L, 'A'},
-                                 {Step::Release, L, 'A'},
-                                 {Step::QuickPress, L, 'A'},
-                                 {Step::Release, L, 'A'},
-                                 {Step::QuickPress, L, 'A'},
-                                 {Step::Release, L, 'A'}},
-                                "down A, click A, up A, down A, up A, down A, click A, up A"},
-                      MouseCase{"RightClickFlashesAndOpensMenu",
-                                {{Step::Press, R, 'A'}, {Step::Release, R, 'A'}},
-                                "down A, up A, menu"},
-                      MouseCase{"RightReleaseOverAnotherKeyInvertsThatOne",
-                                {{Step::Press, R, 'A'}, {Step::Release, R, 'B'}},
-                                "down A, up B, menu"},
-                      MouseCase{"RightOnBareFaceOpensMenu",
-                                {{Step::Press, R, 'f'}, {Step::Release, R, 'f'}},
-                                "menu"},
-                      MouseCase{"MiddleFlashesOnly",
-                                {{Step::Press, M, 'A'}, {Step::Release, M, 'A'}},
-                                "down A, up A"}),
+    ::testing::Values(
+        MouseCase{"ClickRunsBetweenInversions",
+                  {{Step::Press, L, 'A'}, {Step::Release, L, 'A'}},
+                  "down A, click A, up A"},
+        MouseCase{"SlidingOffRunsNothing",
+                  {{Step::Press, L, 'A'}, {Step::Release, L, 'f'}},
+                  "down A, up A"},
+        MouseCase{"CaptureKeepsTheReleaseWithThePressedKey",
+                  {{Step::Press, L, 'A'}, {Step::Release, L, 'B'}},
+                  "down A, up A"},
+        MouseCase{"SecondPressOfDoubleClickIsAClickToo",
+                  {{Step::Press, L, 'A'},
+                   {Step::Release, L, 'A'},
+                   {Step::QuickPress, L, 'A'},
+                   {Step::Release, L, 'A'}},
+                  "down A, click A, up A, down A, click A, up A"},
+        MouseCase{"TripleClickRunsThreeTimes",
+                  {{Step::Press, L, 'A'},
+                   {Step::Release, L, 'A'},
+                   {Step::QuickPress, L, 'A'},
+                   {Step::Release, L, 'A'},
+                   {Step::QuickPress, L, 'A'},
+                   {Step::Release, L, 'A'}},
+                  "down A, click A, up A, down A, click A, up A, down A, click A, up A"},
+        MouseCase{"RightClickFlashesAndOpensMenu",
+                  {{Step::Press, R, 'A'}, {Step::Release, R, 'A'}},
+                  "down A, up A, menu"},
+        MouseCase{"RightReleaseOverAnotherKeyInvertsThatOne",
+                  {{Step::Press, R, 'A'}, {Step::Release, R, 'B'}},
+                  "down A, up B, menu"},
+        MouseCase{
+            "RightOnBareFaceOpensMenu", {{Step::Press, R, 'f'}, {Step::Release, R, 'f'}}, "menu"},
+        MouseCase{
+            "MiddleFlashesOnly", {{Step::Press, M, 'A'}, {Step::Release, M, 'A'}}, "down A, up A"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(KeyFormTest, TheLastCreatedVisibleLabelIsHitFirst) {
-  platform::Label& over = form.AddLabel(QStringLiteral("over"));
+  platform::Label& over = form.AddLabel("over");
   over.SetBounds(15, 95, 30, 30);
-  EXPECT_EQ(form.LabelAt(A()), &over);
+  EXPECT_EQ(form.LabelAt(platform::qt::FromQPoint(A())), &over);
   over.SetVisible(false);
-  EXPECT_EQ(form.LabelAt(A()), form.a);
-  EXPECT_EQ(form.LabelAt(kBare), nullptr);
+  EXPECT_EQ(form.LabelAt(platform::qt::FromQPoint(A())), form.a);
+  EXPECT_EQ(form.LabelAt(platform::qt::FromQPoint(kBare)), nullptr);
 }
 
 TEST_F(KeyFormTest, PressOnBareFaceDragsButNotOnALabel) {
-  const QPoint start = form.pos();
+  const QPoint start = test::W(form).pos();
   mouse.Press(L, kBare);
   mouse.Move(kBare + QPoint(30, 20));
   mouse.Release(L, kBare);  // the window moved along with the pointer
-  EXPECT_EQ(form.pos(), start + QPoint(30, 20));
+  EXPECT_EQ(test::W(form).pos(), start + QPoint(30, 20));
 
-  const QPoint moved = form.pos();
+  const QPoint moved = test::W(form).pos();
   mouse.Press(L, A());
   mouse.Move(A() + QPoint(30, 20));
   mouse.Release(L, A() + QPoint(30, 20));
-  EXPECT_EQ(form.pos(), moved);
+  EXPECT_EQ(test::W(form).pos(), moved);
 }
 
 TEST_F(KeyFormTest, PressInvertsEachPixelAndReleaseRestoresExactly) {
   const QImage before = test::Grab(form);
   mouse.Press(L, A());
   const QImage pressed = test::Grab(form);
-  EXPECT_TRUE(test::IsNegativeOf(pressed, before, form.a->Rect()));
-  EXPECT_EQ(pressed.copy(form.b->Rect()), before.copy(form.b->Rect()));
+  EXPECT_TRUE(test::IsNegativeOf(pressed, before, test::Rect(*form.a)));
+  EXPECT_EQ(pressed.copy(test::Rect(*form.b)), before.copy(test::Rect(*form.b)));
   mouse.Release(L, A());
   EXPECT_EQ(test::Grab(form), before);
 }
 
+TEST_F(KeyFormTest, SurfaceHoldsWhatTheWindowShowsInvertedKeyIncluded) {
+  form.InvertLabel(*form.a);
+  const platform::Picture surface = form.Surface();
+  const QImage shown = test::Grab(form);
+  ASSERT_EQ(QSize(surface.width, surface.height), shown.size());
+  EXPECT_EQ(platform::qt::ImageView(surface), shown);
+  EXPECT_EQ(surface.At(75, 225), shown.pixel(75, 225));
+}
+
 TEST_F(KeyFormTest, AutoSizedLabelTakesItsTextsSizeShownOrHidden) {
-  platform::Label& mark = form.AddLabel(QStringLiteral("mark"));
+  platform::Label& mark = form.AddLabel("mark");
   mark.SetBounds(60, 40, 1, 1);
-  mark.SetFont(platform::PixelFont("ＭＳ Ｐゴシック", 11, false));
+  mark.SetFont({"ＭＳ Ｐゴシック", 11, false, false});
   mark.SetVisible(false);
-  mark.SetText(QStringLiteral("M"));
+  mark.SetText("M");
   mark.SetAutoSize(true);
+  const auto at = [&mark] {
+    return platform::Rect{60, 40, mark.TextSize().width, mark.TextSize().height};
+  };
   // Hidden, it is measured when asked: a hit test, a layout or showing it.
-  EXPECT_EQ(mark.Rect(), QRect(QPoint(60, 40), mark.TextSize()));
-  mark.SetText(QStringLiteral("MMMM"));
+  EXPECT_EQ(mark.Bounds(), at());
+  mark.SetText("MMMM");
   mark.SetVisible(true);
-  EXPECT_EQ(mark.Rect(), QRect(QPoint(60, 40), mark.TextSize()));
-  EXPECT_GT(mark.Width(), 3 * QFontMetrics(mark.Font()).horizontalAdvance(QLatin1Char('M')));
-  EXPECT_EQ(form.LabelAt(QPoint(60 + mark.Width() - 1, 40)), &mark);
+  EXPECT_EQ(mark.Bounds(), at());
+  EXPECT_GT(
+      mark.Width(),
+      3 * QFontMetrics(platform::qt::QtFont(mark.Font())).horizontalAdvance(QLatin1Char('M')));
+  EXPECT_EQ(form.LabelAt({60 + mark.Width() - 1, 40}), &mark);
   // Shown, a new text resizes it at once and the face shows the text where it now lies.
   const QImage before = test::Grab(form);
-  mark.SetText(QStringLiteral("M"));
-  EXPECT_EQ(mark.Rect(), QRect(QPoint(60, 40), mark.TextSize()));
+  mark.SetText("M");
+  EXPECT_EQ(mark.Bounds(), at());
   EXPECT_NE(test::Grab(form), before);
 }
 
@@ -319,38 +346,38 @@ TEST_F(KeyFormTest, FailingClickLeavesKeyInvertedUntilRepainted) {
   EXPECT_EQ(form.Log(), "down A, click A");
   ASSERT_EQ(boxes.shown.size(), 1u);
   EXPECT_EQ(boxes.shown[0], "ミルカル改|key failed.");
-  EXPECT_TRUE(test::IsNegativeOf(test::Grab(form), before, form.a->Rect()));
+  EXPECT_TRUE(test::IsNegativeOf(test::Grab(form), before, test::Rect(*form.a)));
   form.InvalidateAll();
   EXPECT_EQ(test::Grab(form), before);
 }
 
 TEST_F(KeyFormTest, ShapeWithoutRedrawTakesTheScreenWhereItGrows) {
   const QImage face = test::Grab(form);
-  form.SetScreenGrabberForTest([](const QRect& global) {
+  test::W(form).SetScreenGrabberForTest([](const QRect& global) {
     QImage screen(global.size(), QImage::Format_RGB32);
     screen.fill(Qt::red);
     return screen;
   });
-  form.SetShape(Ellipse(), true);
-  form.SetShape(Rounded(), false);
-  EXPECT_EQ(form.Shape(), Rounded());
+  form.SetShape(platform::EllipseShape(0, 0, 150, 235), true);
+  form.SetShape(platform::RoundRectShape(0, 0, 150, 235, 100, 100), false);
+  EXPECT_EQ(test::W(form).mask(), Rounded());
   const QImage now = test::Grab(form);
   const QPoint gained(20, 20);  // inside the rounded outline, outside the ellipse
   EXPECT_EQ(now.pixel(gained), QColor(Qt::red).rgb());
   EXPECT_EQ(now.pixel(75, 117), face.pixel(75, 117));
 
-  form.SetShape(Rectangle(), true);
+  form.SetShape(platform::RectShape(0, 0, 150, 235), true);
   EXPECT_EQ(test::Grab(form), face);
 }
 
 TEST_F(KeyFormTest, ShapeWithoutRedrawThatGainsNothingChangesNoPixel) {
   const QImage face = test::Grab(form);
-  form.SetScreenGrabberForTest([](const QRect& global) {
+  test::W(form).SetScreenGrabberForTest([](const QRect& global) {
     QImage screen(global.size(), QImage::Format_RGB32);
     screen.fill(Qt::red);
     return screen;
   });
-  form.SetShape(Rounded(), false);
+  form.SetShape(platform::RoundRectShape(0, 0, 150, 235, 100, 100), false);
   EXPECT_EQ(test::Grab(form), face);
 }
 
@@ -368,63 +395,167 @@ TEST_F(KeyFormTest, ErrorBoxIsACriticalBoxWithOneOkButtonWhileTheFormIsDisabled)
       auto* box = qobject_cast<QMessageBox*>(widget);
       if (box == nullptr || !box->isVisible()) continue;
       seen = {box->windowTitle(),     box->text(),       box->icon(),
-              box->standardButtons(), box->textFormat(), form.isEnabled()};
+              box->standardButtons(), box->textFormat(), test::W(form).isEnabled()};
       box->done(QMessageBox::Ok);
       poll.stop();
     }
   });
   poll.start(5);
-  platform::Application::Instance().ShowError(
-      QStringLiteral("<b>x</b> は浮動小数点数ではありません"));
+  platform::Application::Instance().ShowError("<b>x</b> は浮動小数点数ではありません");
   EXPECT_EQ(seen.title, QStringLiteral("ミルカル改"));
   EXPECT_EQ(seen.text, QStringLiteral("<b>x</b> は浮動小数点数ではありません."));
   EXPECT_EQ(seen.format, Qt::PlainText);
   EXPECT_EQ(seen.icon, QMessageBox::Critical);
   EXPECT_EQ(seen.buttons, QMessageBox::Ok);
   EXPECT_FALSE(seen.formEnabled);
-  EXPECT_TRUE(form.isEnabled());
+  EXPECT_TRUE(test::W(form).isEnabled());
 }
 
 TEST_F(KeyFormTest, HintsShowTheLabelsOrTheWindowsTextAndLeaveAtAPress) {
-  form.SetHint(QStringLiteral("窓"));
-  form.a->SetHint(QStringLiteral("ア"));
-  form.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  form.SetHint("窓");
+  form.a->SetHint("ア");
+  test::W(form).activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&test::W(form)));
   const auto shows = [](const char* text) {
     return QToolTip::isVisible() && QToolTip::text() == QString::fromUtf8(text);
   };
   mouse.Move(kBare + QPoint(-3, 1));  // a move to where the pointer already is is no move
   mouse.Move(A() + QPoint(1, 1));
-  EXPECT_FALSE(form.Hints().Showing());
+  EXPECT_FALSE(test::W(form).Hints().Showing());
   EXPECT_TRUE(test::WaitUntil([&] { return shows("ア"); }));
   mouse.Move(B());  // a label without a hint of its own shows the window's
   EXPECT_TRUE(test::WaitUntil([&] { return shows("窓"); }));
   mouse.Click(L, B());
-  EXPECT_FALSE(form.Hints().Showing());
+  EXPECT_FALSE(test::W(form).Hints().Showing());
   EXPECT_FALSE(QToolTip::isVisible());
-  EXPECT_FALSE(form.Hints().Pending());  // nothing runs until the pointer moves on
+  EXPECT_FALSE(test::W(form).Hints().Pending());  // nothing runs until the pointer moves on
+}
+
+// ---- keys, the clipboard and the decimal separator
+
+struct KeyCase {
+  const char* name;
+  int qtKey;
+  Qt::KeyboardModifiers qtModifiers;
+  const char* text;
+  bool autoRepeat;
+  platform::Key key;
+  unsigned modifiers;
+};
+
+// gtest names a row by its name.
+void PrintTo(const KeyCase& row, std::ostream* out) { *out << row.name; }
+
+class KeyEventTest : public KeyFormTest, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(KeyEventTest, ArrivesAsTheKeyItIs) {
+  std::vector<platform::KeyEvent> downs;
+  std::vector<platform::KeyEvent> ups;
+  form.OnKeyDown = [&](const platform::KeyEvent& key) { downs.push_back(key); };
+  form.OnKeyUp = [&](const platform::KeyEvent& key) { ups.push_back(key); };
+  const KeyCase& c = GetParam();
+  for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+    QKeyEvent event(type, c.qtKey, c.qtModifiers, QString::fromUtf8(c.text), c.autoRepeat);
+    QApplication::sendEvent(&test::W(form), &event);
+  }
+  ASSERT_EQ(downs.size(), 1u);
+  ASSERT_EQ(ups.size(), 1u);
+  for (const platform::KeyEvent& seen : {downs[0], ups[0]}) {
+    EXPECT_EQ(seen.key, c.key);
+    EXPECT_EQ(seen.text, c.text);
+    EXPECT_EQ(seen.modifiers, c.modifiers);
+    EXPECT_EQ(seen.autoRepeat, c.autoRepeat);
+  }
+}
+
+constexpr auto kPad = Qt::KeypadModifier;
+constexpr auto kNone = Qt::NoModifier;
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, KeyEventTest,
+    ::testing::Values(
+        KeyCase{"Digit", Qt::Key_7, kNone, "7", false, platform::Key::Digit7, 0},
+        KeyCase{"PadDigit", Qt::Key_0, kPad, "0", false, platform::Key::Pad0, 0},
+        KeyCase{"Point", Qt::Key_Period, kNone, ".", false, platform::Key::Point, 0},
+        KeyCase{"PadDecimalComma", Qt::Key_Comma, kPad, ",", false, platform::Key::PadDecimal, 0},
+        KeyCase{"ShiftedPlus", Qt::Key_Plus, Qt::ShiftModifier, "+", false, platform::Key::Plus,
+                platform::kShift},
+        KeyCase{"PadDivide", Qt::Key_Slash, kPad, "/", false, platform::Key::PadDivide, 0},
+        KeyCase{"PadEnter", Qt::Key_Enter, kPad, "\r", false, platform::Key::PadEnter, 0},
+        KeyCase{"Return", Qt::Key_Return, kNone, "\r", false, platform::Key::Enter, 0},
+        KeyCase{"HeldBackSpace", Qt::Key_Backspace, kNone, "\b", true, platform::Key::BackSpace, 0},
+        KeyCase{"CtrlInsert", Qt::Key_Insert, Qt::ControlModifier, "", false, platform::Key::Insert,
+                platform::kCtrl},
+        KeyCase{"AltLetter", Qt::Key_Q, Qt::AltModifier, "q", false, platform::Key::Other,
+                platform::kAlt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(KeyFormTest, CtrlLetterArrivesAsItsLetterAndAReleaseAsItsPhysicalKey) {
+  std::vector<platform::KeyEvent> seen;
+  form.OnKeyDown = [&](const platform::KeyEvent& key) { seen.push_back(key); };
+  form.OnKeyUp = [&](const platform::KeyEvent& key) { seen.push_back(key); };
+  // Ctrl+C types the control character 3; Shift+= gives "+" and is let go after Shift.
+  QKeyEvent copy(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier, 54, 0, 0,
+                 QStringLiteral("\x03"));
+  QApplication::sendEvent(&test::W(form), &copy);
+  QKeyEvent plus(QEvent::KeyPress, Qt::Key_Plus, Qt::ShiftModifier, 21, 0, 0, QStringLiteral("+"));
+  QApplication::sendEvent(&test::W(form), &plus);
+  QKeyEvent equals(QEvent::KeyRelease, Qt::Key_Equal, Qt::NoModifier, 21, 0, 0,
+                   QStringLiteral("="));
+  QApplication::sendEvent(&test::W(form), &equals);
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[0].text, "c");
+  EXPECT_EQ(seen[0].modifiers, platform::kCtrl);
+  EXPECT_EQ(seen[0].physical, 54u);
+  EXPECT_EQ(seen[1].key, platform::Key::Plus);
+  EXPECT_EQ(seen[2].key, platform::Key::Equals);
+  EXPECT_EQ(seen[2].physical, seen[1].physical);
+}
+
+TEST_F(KeyFormTest, MenuKeyAndAltF4StayTheFormsOwn) {
+  int keys = 0;
+  int menus = 0;
+  form.OnKeyDown = [&](const platform::KeyEvent&) { ++keys; };
+  form.OnMenuKey = [&] { ++menus; };
+  QKeyEvent menu(QEvent::KeyPress, Qt::Key_Menu, Qt::NoModifier);
+  QApplication::sendEvent(&test::W(form), &menu);
+  EXPECT_EQ(menus, 1);
+  QKeyEvent close(QEvent::KeyPress, Qt::Key_F4, Qt::AltModifier);
+  QApplication::sendEvent(&test::W(form), &close);
+  EXPECT_FALSE(form.IsVisible());
+  EXPECT_EQ(keys, 0);
+}
+
+TEST(Clipboard, GivesBackTheTextItWasGiven) {
+  platform::Application& app = platform::Application::Instance();
+  app.SetClipboardText("12.5 ÷ ３");
+  EXPECT_EQ(app.ClipboardText(), "12.5 ÷ ３");
+}
+
+TEST(DecimalSeparator, IsThePinnedLocalesPoint) {
+  EXPECT_EQ(platform::Application::Instance().DecimalSeparator(), ".");
 }
 
 TEST(TailToFill, GivesTheWholeShortTextAndASuffixOfALongOne) {
-  QFont font(QStringLiteral("IPAMincho"));
-  font.setPixelSize(21);
-  EXPECT_EQ(platform::TailToFill("12.5", font, 105), QStringLiteral("12.5"));
+  const platform::FontSpec font{"IPAMincho", 21, false, false};
+  EXPECT_EQ(platform::TailToFill("12.5", font, 105), "12.5");
 
   std::string longText(100000, '7');
   longText += "-98765";
-  const QString tail = platform::TailToFill(longText, font, 105);
-  EXPECT_LT(tail.size(), 2000);
-  EXPECT_TRUE(tail.endsWith(QStringLiteral("7-98765")));
-  EXPECT_GT(QFontMetrics(font).horizontalAdvance(tail), 105);
+  const std::string tail = platform::TailToFill(longText, font, 105);
+  EXPECT_LT(tail.size(), 2000u);
+  EXPECT_TRUE(tail.ends_with("7-98765"));
+  EXPECT_GT(
+      QFontMetrics(platform::qt::QtFont(font)).horizontalAdvance(platform::qt::ToQString(tail)),
+      105);
 }
 
 TEST(TailToFill, NeverStartsInsideACharacter) {
-  QFont font(QStringLiteral("IPAMincho"));
-  font.setPixelSize(21);
+  const platform::FontSpec font{"IPAMincho", 21, false, false};
   std::string longText;
   for (int i = 0; i < 5000; ++i) longText += "あ";
-  const QString tail = platform::TailToFill(longText, font, 105);
-  EXPECT_FALSE(tail.contains(QChar::ReplacementCharacter));
+  const std::string tail = platform::TailToFill(longText, font, 105);
+  EXPECT_FALSE(platform::qt::ToQString(tail).contains(QChar::ReplacementCharacter));
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #pragma once
 
+// What the tests of the Qt backend and the windows share: synthetic mouse events, bounded
+// waits, the error boxes taken instead of shown, pixel comparisons.
+
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
@@ -13,7 +16,10 @@
 #include <vector>
 
 #include "platform/application.h"
+#include "platform/form.h"
 #include "platform/label.h"
+#include "platform/qt/backend.h"
+#include "platform/qt/convert.h"
 
 Q_GUI_EXPORT void qt_handleMouseEvent(QWindow* window, const QPointF& local, const QPointF& global,
                                       Qt::MouseButtons state, Qt::MouseButton button,
@@ -26,6 +32,7 @@ namespace test {
 class Mouse {
  public:
   explicit Mouse(QWidget& widget) : widget_(widget) {}
+  explicit Mouse(const platform::Form& form) : widget_(form.Backend()) {}
 
   void Press(Qt::MouseButton button, QPoint at, bool quick = false) {
     clock_ += quick ? 20 : 5000;
@@ -59,7 +66,10 @@ class Mouse {
   static inline qint64 clock_ = 100000;
 };
 
-inline QPoint Centre(const platform::Label& label) { return label.Rect().center(); }
+// The Qt backend's widget of a form; a label's rectangle and centre in Qt's terms.
+inline platform::Form::Impl& W(const platform::Form& form) { return form.Backend(); }
+inline QRect Rect(const platform::Label& label) { return platform::qt::ToQRect(label.Bounds()); }
+inline QPoint Centre(const platform::Label& label) { return Rect(label).center(); }
 
 // Waits (bounded) until `ready` holds, processing events.
 inline bool WaitUntil(const std::function<bool()>& ready, int timeoutMs = 5000) {
@@ -73,7 +83,8 @@ inline bool WaitUntil(const std::function<bool()>& ready, int timeoutMs = 5000) 
 }
 
 // Runs `action` once `widget` is visible: for acting inside a modal showing.
-inline void WhenVisible(QWidget& widget, std::function<void()> action) {
+inline void WhenVisible(const platform::Form& form, std::function<void()> action) {
+  QWidget& widget = W(form);
   auto* poll = new QTimer;
   auto* started = new QElapsedTimer;
   started->start();
@@ -93,8 +104,8 @@ class ErrorBoxes {
  public:
   ErrorBoxes() {
     platform::Application::Instance().SetErrorSinkForTest(
-        [this](const QString& title, const QString& text) {
-          shown.push_back((title + QLatin1Char('|') + text).toStdString());
+        [this](const std::string& title, const std::string& text) {
+          shown.push_back(title + '|' + text);
         });
   }
   ~ErrorBoxes() { platform::Application::Instance().SetErrorSinkForTest(nullptr); }
@@ -106,6 +117,7 @@ inline QRgb Negative(QRgb c) { return qRgb(255 - qRed(c), 255 - qGreen(c), 255 -
 inline QImage Grab(QWidget& widget) {
   return widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
+inline QImage Grab(const platform::Form& form) { return Grab(W(form)); }
 
 // True when every pixel of `area` in `now` is the negative of the same pixel in `before`.
 inline bool IsNegativeOf(const QImage& now, const QImage& before, const QRect& area) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QString>
+#include <QtGlobal>
 #include <clocale>
 
 #include "platform/application.h"
@@ -23,7 +25,7 @@ int main(int argc, char** argv) {
   qunsetenv("LC_NUMERIC");
   ::testing::InitGoogleTest(&argc, argv);
   platform::Application app(argc, argv);
-  app.SetTitle(QStringLiteral("ミルカル改"));
+  app.SetTitle("ミルカル改");
   std::setlocale(LC_ALL, "C.UTF-8");
   return RUN_ALL_TESTS();
 }

@@ -1,0 +1,316 @@
+// The Qt backend's Application: the QApplication, the error box (QMessageBox), modal showing,
+// the end signals and session logout, the clipboard and the locale, and the choices of window
+// system and fonts made at start.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <QClipboard>
+#include <QFont>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QMessageBox>
+#include <QScreen>
+#include <QSessionManager>
+#include <QSocketNotifier>
+#include <QWindow>
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/qt/accessible.h"
+#include "platform/qt/backend.h"
+#include "platform/qt/convert.h"
+#include "platform/qt/window_system.h"
+#include "platform/qt/x11.h"
+
+namespace platform {
+namespace {
+
+Application* theApplication = nullptr;
+
+// The end signals reach the event loop through this pipe: the handler only writes a byte.
+int endPipe[2] = {-1, -1};
+
+void OnSignal(int) {
+  const int saved = errno;
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t written = ::write(endPipe[1], &byte, 1);
+  errno = saved;
+}
+
+// The error box: the system's message box, whose text wraps at spaces only. A run of
+// characters without a space longer than kUnbrokenRun may break anywhere, so that a long
+// message wraps at the box's widest (which stays inside the screen) instead of being cut;
+// Ctrl+C copies the message as it is.
+class ErrorBox : public QMessageBox {
+ public:
+  static constexpr qsizetype kUnbrokenRun = 16;
+
+  ErrorBox(const QString& title, const QString& message)
+      : QMessageBox(QMessageBox::Critical, title, Breakable(message), QMessageBox::Ok),
+        message_(message) {
+    setTextFormat(Qt::PlainText);  // a message is data, never markup
+  }
+
+  // The message with a zero-width space between the characters of each long unbroken run.
+  static QString Breakable(const QString& message) {
+    QString out;
+    out.reserve(message.size());
+    qsizetype i = 0;
+    while (i < message.size()) {
+      if (message.at(i).isSpace()) {
+        out += message.at(i++);
+        continue;
+      }
+      qsizetype end = i;
+      while (end < message.size() && !message.at(end).isSpace()) ++end;
+      const bool longRun = end - i > kUnbrokenRun;
+      for (; i < end; ++i) {
+        out += message.at(i);
+        if (longRun && i + 1 < end && !message.at(i).isHighSurrogate()) out += QChar(0x200B);
+      }
+    }
+    return out;
+  }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->matches(QKeySequence::Copy)) {
+      QGuiApplication::clipboard()->setText(message_);
+      return;
+    }
+    QMessageBox::keyPressEvent(event);
+  }
+
+ private:
+  QString message_;
+};
+
+}  // namespace
+
+QtApplication::QtApplication(Application& owner, int& argc, char** argv)
+    : QApplication(argc, argv), owner_(owner) {}
+
+Application::Impl::Choice::Choice(int argc, char** argv) {
+  qt::ChooseWindowSystem(argc, argv);
+  // Without a display Qt would abort with a long story; one line and status 1 instead.
+  if (std::string why; !qt::DisplayAvailable(why)) {
+    std::fprintf(stderr, "mirukaru: %s\n", why.c_str());
+    std::_Exit(1);
+  }
+}
+
+Application::Impl::Impl(Application& app, int& argc, char** argv)
+    : owner(app), choice(argc, argv), qt(app, argc, argv) {
+  qt.setQuitOnLastWindowClosed(false);
+  qt::InstallFontSubstitutes();
+  qt::InstallAccessibility();
+  InstallEndSignals();
+  // Logging off: agree, then the usual shutdown writes the settings.
+  QObject::connect(
+      &qt, &QGuiApplication::commitDataRequest, &qt,
+      [this](QSessionManager&) {
+        QMetaObject::invokeMethod(
+            &qt, [this] { owner.RequestEnd(); }, Qt::QueuedConnection);
+      },
+      Qt::DirectConnection);
+  QObject::connect(&qt, &QCoreApplication::aboutToQuit, &qt, [this] { CloseModals(); });
+  fonts.ApplicationReady();
+}
+
+Application::Impl::~Impl() {
+  if (endNotifier != nullptr) {
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) ::signal(sig, SIG_DFL);
+  }
+  fonts.Finish();
+}
+
+Application::Application(int& argc, char** argv) {
+  theApplication = this;
+  impl_ = std::make_unique<Impl>(*this, argc, argv);
+}
+
+Application::~Application() {
+  impl_.reset();
+  theApplication = nullptr;
+}
+
+Application& Application::Instance() { return *theApplication; }
+
+void Application::SetIcon(const Picture& icon) {
+  QApplication::setWindowIcon(QIcon(QPixmap::fromImage(qt::ImageView(icon))));
+}
+
+void Application::ShowError(const std::string& message) {
+  const QString text = qt::ToQString(ErrorBoxText(message));
+  const QString title = qt::ToQString(title_).left(255);
+  if (errorSink_) {
+    errorSink_(qt::ToUtf8(title), qt::ToUtf8(text));
+    return;
+  }
+  ErrorBox box(title, text);
+  box.setWindowIcon(QApplication::windowIcon());
+  // Without a parent the box belongs to the program's hidden group leader window, as the
+  // program's other windows do, and adds no task-bar entry of its own.
+  BeginModal(nullptr);
+  impl_->openBoxes.push_back(&box);
+  box.exec();
+  impl_->openBoxes.pop_back();
+  EndModal();
+}
+
+int Application::Run() {
+  if (impl_->endRequested) return 0;
+  impl_->running = true;
+  const int code = QApplication::exec();
+  impl_->running = false;
+  impl_->fonts.Finish();
+  return code;
+}
+
+void Application::Impl::CloseModals() {
+  for (auto& box : openBoxes) {
+    if (box) box->done(QMessageBox::Ok);
+  }
+  for (auto it = forms.rbegin(); it != forms.rend(); ++it) {
+    if (*it != owner.MainForm() && (*it)->InModalLoop()) (*it)->Close();
+  }
+}
+
+void Application::RequestEnd() {
+  // An end asked for before the message loop runs (in an error box while the main form is
+  // created) ends the program as soon as it would start.
+  if (!impl_->running) impl_->endRequested = true;
+  impl_->CloseModals();
+  if (mainForm_ != nullptr) {
+    mainForm_->Close();
+  } else {
+    QApplication::quit();
+  }
+}
+
+void Application::Impl::MainFormClosed() {
+  CloseModals();
+  QApplication::quit();
+}
+
+void Application::Impl::RepaintUnder(const QRegion& global, const Form* except) {
+  for (Form* form : forms) {
+    Form::Impl& widget = form->Backend();
+    if (form != except && widget.isVisible()) widget.RepaintNow(global.translated(-widget.pos()));
+  }
+}
+
+void Application::HideAllForms() {
+  for (Form* form : impl_->forms) form->Hide();
+}
+
+void Application::BeginModal(Form* modal) {
+  Impl::ModalFrame frame;
+  frame.previousActive = QApplication::activeWindow();
+  for (Form* form : impl_->forms) {
+    Form::Impl& widget = form->Backend();
+    if (form == modal || !widget.isEnabled()) continue;
+    widget.setEnabled(false);
+    widget.SetTopmost(false);
+    frame.disabled.emplace_back(&widget);
+  }
+  impl_->modalStack.push_back(std::move(frame));
+}
+
+void Application::EndModal() {
+  if (impl_->modalStack.empty()) return;
+  Impl::ModalFrame frame = std::move(impl_->modalStack.back());
+  impl_->modalStack.pop_back();
+  for (auto& widget : frame.disabled) {
+    if (!widget) continue;
+    widget->setEnabled(true);
+    static_cast<Form::Impl*>(widget.data())->SetTopmost(true);
+  }
+  if (frame.previousActive && frame.previousActive->isVisible()) {
+    frame.previousActive->activateWindow();
+  }
+}
+
+bool Application::InModal() const { return !impl_->modalStack.empty(); }
+
+Rect Application::PrimaryScreen() const {
+  return qt::FromQRect(QGuiApplication::primaryScreen()->geometry());
+}
+
+std::string Application::DecimalSeparator() const {
+  return QLocale::system().decimalPoint().toStdString();
+}
+
+std::string Application::ClipboardText() const {
+  return qt::ToUtf8(QGuiApplication::clipboard()->text());
+}
+
+void Application::SetClipboardText(const std::string& text) {
+  QGuiApplication::clipboard()->setText(qt::ToQString(text));
+}
+
+void Application::Impl::AddForm(Form* form) { forms.push_back(form); }
+
+void Application::Impl::RemoveForm(Form* form) {
+  forms.erase(std::remove(forms.begin(), forms.end(), form), forms.end());
+  if (owner.MainForm() == form) owner.SetMainForm(nullptr);
+}
+
+void Application::Impl::InstallEndSignals() {
+  if (endPipe[0] < 0 && ::pipe2(endPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  endNotifier = new QSocketNotifier(endPipe[0], QSocketNotifier::Read, &qt);
+  QObject::connect(endNotifier, &QSocketNotifier::activated, &qt, [this] { OnEndSignal(); });
+  struct sigaction action {};
+  action.sa_handler = OnSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &action, nullptr);
+}
+
+void Application::Impl::OnEndSignal() {
+  char bytes[64];
+  while (::read(endPipe[0], bytes, sizeof bytes) > 0) {
+  }
+  owner.RequestEnd();
+}
+
+namespace qt {
+
+bool PreferXcb(const QByteArray& waylandDisplay, const QByteArray& display,
+               const QByteArray& qpaPlatform, bool platformArgument) {
+  return !waylandDisplay.isEmpty() && !display.isEmpty() && qpaPlatform.isEmpty() &&
+         !platformArgument;
+}
+
+void ChooseWindowSystem(int argc, char** argv) {
+  bool platformArgument = false;
+  for (int i = 1; i < argc; ++i) {
+    const QByteArray arg(argv[i]);
+    if (arg == "-platform" || arg == "--platform" || arg.startsWith("-platform=") ||
+        arg.startsWith("--platform=")) {
+      platformArgument = true;
+    }
+  }
+  if (PreferXcb(qgetenv("WAYLAND_DISPLAY"), qgetenv("DISPLAY"), qgetenv("QT_QPA_PLATFORM"),
+                platformArgument)) {
+    qputenv("QT_QPA_PLATFORM", "xcb");
+  }
+  // The face is a picture in whole pixels, repeated pixel by pixel when scaled: a screen of
+  // 1.5x draws it at 2x rather than blurred or uneven.
+  QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
+}
+
+void InstallFontSubstitutes() {
+  QFont::insertSubstitution(QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic"));
+  QFont::insertSubstitution(QStringLiteral("ＭＳ 明朝"), QStringLiteral("IPAMincho"));
+  QFont::insertSubstitution(QStringLiteral("ＭＳ Ｐ明朝"), QStringLiteral("IPAPMincho"));
+}
+
+}  // namespace qt
+}  // namespace platform

@@ -1,0 +1,142 @@
+// The Qt backend's text: fonts from their descriptions, measuring (MeasureText, TailToFill),
+// drawing a label, the conversions of pictures, and the OK button's tick.
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPixmap>
+#include <algorithm>
+#include <deque>
+
+#include "platform/label.h"
+#include "platform/qt/backend.h"
+#include "platform/qt/convert.h"
+
+namespace platform {
+namespace {
+
+constexpr int kTextFlags = Qt::TextShowMnemonic | Qt::TextExpandTabs;
+
+int AlignmentOf(const Label& label) {
+  int flags = 0;
+  switch (label.HAlign()) {
+    case HorizontalAlign::Left:
+      flags |= Qt::AlignLeft;
+      break;
+    case HorizontalAlign::Center:
+      flags |= Qt::AlignHCenter;
+      break;
+    case HorizontalAlign::Right:
+      flags |= Qt::AlignRight;
+      break;
+  }
+  switch (label.VAlign()) {
+    case VerticalAlign::Top:
+      flags |= Qt::AlignTop;
+      break;
+    case VerticalAlign::Center:
+      flags |= Qt::AlignVCenter;
+      break;
+    case VerticalAlign::Bottom:
+      flags |= Qt::AlignBottom;
+      break;
+  }
+  return flags;
+}
+
+}  // namespace
+
+namespace qt {
+
+const QFont& QtFont(const FontSpec& spec) {
+  // A handful of fonts per program: a list searched in order is enough. Kept to the end of
+  // the process (a font outliving the application object is harmless, one destroyed after it
+  // need not be), and in a deque, so that a font once given out never moves.
+  static auto& made = *new std::deque<std::pair<FontSpec, QFont>>;
+  for (const auto& [known, font] : made) {
+    if (known == spec) return font;
+  }
+  // The substitute is asked for by name: a family the font database lacks would first have
+  // its fallback fonts looked up, which costs more than all the rest of the first frame.
+  QFont font(QFont::substitute(ToQString(spec.family)));
+  font.setPixelSize(spec.pixelSize);
+  font.setBold(spec.bold);
+  font.setItalic(spec.italic);
+  font.setStyleStrategy(QFont::NoFontMerging);
+  made.emplace_back(spec, font);
+  return made.back().second;
+}
+
+QImage ImageView(const Picture& picture) {
+  if (picture.IsNull()) return {};
+  return QImage(reinterpret_cast<const uchar*>(picture.pixels.data()), picture.width,
+                picture.height, static_cast<qsizetype>(picture.width) * 4,
+                picture.opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32);
+}
+
+Picture FromImage(const QImage& image) {
+  Picture picture;
+  if (image.isNull()) return picture;
+  const QImage argb = image.hasAlphaChannel() ? image.convertToFormat(QImage::Format_ARGB32)
+                                              : image.convertToFormat(QImage::Format_RGB32);
+  picture.width = argb.width();
+  picture.height = argb.height();
+  picture.opaque = !image.hasAlphaChannel();
+  picture.pixels.reserve(static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height));
+  for (int y = 0; y < argb.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+    picture.pixels.insert(picture.pixels.end(), line, line + argb.width());
+  }
+  return picture;
+}
+
+QIcon TickIcon(qreal ratio) {
+  QPixmap pixmap(QSize(16, 16) * ratio);
+  pixmap.setDevicePixelRatio(ratio);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(QColor(0x00, 0x99, 0x00), 2.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  const QPointF tick[] = {{2.5, 8.5}, {6.0, 12.0}, {13.5, 3.5}};
+  painter.drawPolyline(tick, 3);
+  return QIcon(pixmap);
+}
+
+}  // namespace qt
+
+Size MeasureText(const FontSpec& font, std::string_view text) {
+  const QFontMetrics metrics(qt::QtFont(font));
+  const QString measured = text.empty() ? QStringLiteral(" ") : qt::ToQString(text);
+  const QSize size = metrics.size(kTextFlags, measured);
+  return {size.width(), std::max(size.height(), metrics.height())};
+}
+
+void DrawLabel(QPainter& painter, const Label& label) {
+  const QRect rect = qt::ToQRect(label.Bounds());
+  if (label.Background()) painter.fillRect(rect, qt::ToQColor(*label.Background()));
+  if (label.Text().empty()) return;
+  painter.setFont(qt::QtFont(label.Font()));
+  painter.setPen(qt::ToQColor(label.TextColor()));
+  painter.drawText(rect, AlignmentOf(label) | kTextFlags, qt::ToQString(label.Text()));
+}
+
+std::string TailToFill(std::string_view utf8, const FontSpec& spec, int width) {
+  size_t take = 256;
+  // A short text is drawn whole; only a long one is measured (which needs the font loaded).
+  if (take >= utf8.size()) return std::string(utf8);
+  const QFontMetrics metrics(qt::QtFont(spec));
+  // Room for the widest characters beyond the edge, so that the cut never shows.
+  const int wanted = width + 4 * metrics.maxWidth();
+  for (;;) {
+    if (take >= utf8.size()) return std::string(utf8);
+    size_t start = utf8.size() - take;
+    // Start on the first byte of a character.
+    while (start < utf8.size() && (static_cast<unsigned char>(utf8[start]) & 0xC0) == 0x80) {
+      ++start;
+    }
+    const std::string_view tail = utf8.substr(start);
+    if (metrics.horizontalAdvance(qt::ToQString(tail)) >= wanted) return std::string(tail);
+    take *= 4;
+  }
+}
+
+}  // namespace platform

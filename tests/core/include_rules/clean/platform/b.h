@@ -1,2 +1,0 @@
-#include "platform/a.h"
-#include <QWidget>

@@ -1,2 +1,0 @@
-#include <QWidget>
-#include "forms/Unit1.h"

@@ -1,0 +1,70 @@
+"""The calculator through the accessibility bus (AT-SPI): every face key a push button named
+by its hint, the display a label with the whole display text, the marks named; a key pressed
+through the bus acts as a click."""
+
+import unittest
+
+import harness
+
+HINTS = ["終了", "ヘルプ", "バック", "クリヤー", "オール クリヤー", "メモリー  クリヤー",
+         "１", "２", "３", "÷", "メモリー  リード", "４", "５", "６", "×",
+         "メモリー  セット", "７", "８", "９", "－", "メモリー  プラス", "０", "小数点", "＝",
+         "＋", "データ表示", "たまごっち モード"]
+MARKS = ["メモリー", "プラス", "マイナス"]
+
+
+def Named(tree, name):
+    return [e for e in tree if e["name"] == name]
+
+
+class Tree(unittest.TestCase):
+    def test_keys_display_and_marks_are_found_by_name(self):
+        with harness.Running(accessible=True) as (session, calc):
+            digits = "1234567890" * 3
+            session.Type(digits)
+            calc.WaitDisplay("…" + digits[-20:], pixels=9)
+            tree = session.AccessibleTree(calc.pid)
+            for hint in HINTS:
+                with self.subTest(hint):
+                    found = Named(tree, hint)
+                    self.assertEqual(len(found), 1, "one element named %r" % hint)
+                    self.assertEqual(found[0]["role"], "push button")
+                    self.assertIn("Press", found[0]["actions"])
+            displays = [e for e in tree if e["role"] == "label" and e["name"] not in MARKS]
+            self.assertEqual(len(displays), 1, displays)
+            self.assertEqual(displays[0]["name"], digits)
+            for mark in MARKS:
+                with self.subTest(mark):
+                    self.assertEqual([e["role"] for e in Named(tree, mark)], ["label"])
+                    # All three marks are off: their labels are not showing.
+                    self.assertNotIn("showing", Named(tree, mark)[0]["states"])
+
+    def test_a_client_is_told_of_the_new_display_text(self):
+        with harness.Running(accessible=True) as (session, calc):
+            session.AccessibleTree(calc.pid)
+            names = session.WatchAccessibleNames(calc.pid)
+            session.ParkPointer()
+            # The program learns of the new listener a moment later: 7s until one is told.
+            for _ in range(30):
+                session.Type("7")
+                if names.Next(0.5) is not None:
+                    break
+            else:
+                self.fail("no name change announced")
+            session.Key("Escape")
+            harness.WaitUntil(lambda: names.Next(harness.DEFAULT_TIMEOUT) == "0", "the name 0")
+            # Each new display text is announced as the display's new name.
+            session.Type("42")
+            self.assertEqual([names.Next(harness.DEFAULT_TIMEOUT) for _ in range(2)], ["4", "42"])
+
+    def test_press_through_the_bus_acts_as_a_click(self):
+        with harness.Running(accessible=True) as (session, calc):
+            session.AccessibleTree(calc.pid)
+            session.ParkPointer()
+            for hint in ["１", "２", "＋", "３", "＝"]:
+                self.assertTrue(session.AccessibleAction(calc.pid, hint, "Press"), hint)
+            calc.WaitDisplay("15")
+
+
+if __name__ == "__main__":
+    unittest.main()

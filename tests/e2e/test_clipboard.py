@@ -1,0 +1,71 @@
+"""Copy and paste: Ctrl+C puts the whole display text on the clipboard; Ctrl+V and
+Shift+Insert put a number in the display as if typed, and refuse anything else."""
+
+import unittest
+
+import harness
+from harness import APP_TITLE
+
+BACKUP_ON = "[buckup]\nbool=1\n"
+
+
+class Copy(unittest.TestCase):
+    def test_copy_gives_the_display_text(self):
+        long = "9" * 40
+        for name, typed, key, text in [("result", "12+3=", "ctrl+c", "15"),
+                                       ("insert", "12+3=", "ctrl+Insert", "15"),
+                                       ("long_display_whole", long, "ctrl+c", long)]:
+            with self.subTest(name), harness.Running() as (session, calc):
+                session.SetClipboard("before")
+                session.ParkPointer()
+                session.Type(typed)
+                session.Key(key)
+                harness.WaitUntil(lambda: session.ClipboardText() == text,
+                                  "the clipboard to hold %r" % text)
+
+
+class Paste(unittest.TestCase):
+    def test_paste_a_number(self):
+        for key in ("ctrl+v", "shift+Insert"):
+            with self.subTest(key), harness.Running(BACKUP_ON) as (session, calc):
+                session.ParkPointer()
+                session.Type("7")
+                session.SetClipboard(" 42.5\n")
+                session.Key(key)
+                calc.WaitDisplay("42.5")
+                session.Type("*2=")
+                calc.WaitDisplay("85")
+                settings = calc.Exit()
+                self.assertEqual(settings[("buckup", "ekisyou")], "85")
+
+    def test_paste_saves_the_back_text(self):
+        with harness.Running(BACKUP_ON) as (session, calc):
+            session.ParkPointer()
+            session.Type("7")
+            session.SetClipboard("42.5")
+            session.Key("ctrl+v")
+            calc.WaitDisplay("42.5")
+            session.Key("BackSpace")
+            calc.WaitDisplay("7")
+
+    def test_paste_of_no_number_shows_the_error_and_keeps_the_display(self):
+        with harness.Session() as session:
+            # The reference box first: the calculator would stand in front of it.
+            expected = session.ReferenceErrorBox(APP_TITLE, "'abc' は浮動小数点数ではありません.")
+            calc = harness.Calculator(session, BACKUP_ON).Start()
+            session.ParkPointer()
+            session.Type("12")
+            session.SetClipboard("abc")
+            session.Key("ctrl+v")
+            box = calc.WaitWindow(APP_TITLE, exclude=(calc.window,))
+            self.assertEqual(session.StablePicture(box), expected)
+            session.Key("Return")
+            calc.WaitGone(box)
+            calc.WaitDisplay("12")
+            settings = calc.Exit()
+            self.assertEqual(settings[("buckup", "ekisyou")], "12")
+            self.assertEqual(settings[("buckup", "ekisyou_buck")], "1")
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,28 @@
+"""Without a display the program says so in one line and ends with status 1."""
+
+import os
+import subprocess
+import unittest
+
+import harness
+
+
+class NoDisplay(unittest.TestCase):
+    def test_one_line_and_status_one(self):
+        exe = os.environ["MIRUKARU_EXE"]
+        base = {k: v for k, v in os.environ.items()
+                if not k.startswith(("QT_", "WAYLAND_", "DISPLAY"))}
+        base.update(LC_ALL="C.UTF-8")
+        for name, extra in [("unset", {}), ("dead", {"DISPLAY": ":9999"}),
+                            ("xcb_chosen", {"DISPLAY": ":9999", "QT_QPA_PLATFORM": "xcb"})]:
+            with self.subTest(name):
+                result = subprocess.run([exe], env=dict(base, **extra), capture_output=True,
+                                        timeout=30, preexec_fn=harness.DieWithParent)
+                lines = result.stderr.decode(errors="replace").splitlines()
+                self.assertEqual(result.returncode, 1, lines)
+                self.assertEqual(len(lines), 1, lines)
+                self.assertIn("cannot open display", lines[0])
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,123 @@
+// The display's fit rule with a made-up font whose characters are all half an em wide (as the
+// display font's digits, signs and letters are), and with the display's real width.
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include <string>
+
+#include "forms/display_fit.h"
+
+namespace {
+
+using forms::DisplayFit;
+using forms::FitDisplay;
+
+constexpr int kWidth = 105;
+
+// Half-width characters of size / 2 pixels (rounded up over the text), the mark a full em.
+int HalfEm(std::string_view utf8, int size) {
+  int halves = 0;
+  for (size_t i = 0; i < utf8.size(); ++i) {
+    if (utf8.substr(i, forms::kContinuedMark.size()) == forms::kContinuedMark) {
+      halves += 2;
+      i += forms::kContinuedMark.size() - 1;
+    } else if ((static_cast<unsigned char>(utf8[i]) & 0xC0) != 0x80) {
+      halves += 1;
+    }
+  }
+  return (halves * size + 1) / 2;
+}
+
+struct FitCase {
+  const char* name;
+  std::string text;
+  int size;
+};
+
+// gtest names a row by its name.
+void PrintTo(const FitCase& row, std::ostream* out) { *out << row.name; }
+
+class FitWholeTest : public ::testing::TestWithParam<FitCase> {};
+
+TEST_P(FitWholeTest, LargestSizeThatFits) {
+  const DisplayFit fit = FitDisplay(GetParam().text, kWidth, HalfEm);
+  EXPECT_EQ(fit, (DisplayFit{GetParam().size, GetParam().text, false}));
+  EXPECT_LE(HalfEm(fit.shown, fit.pixelSize), kWidth);
+}
+
+INSTANTIATE_TEST_SUITE_P(Display, FitWholeTest,
+                         ::testing::Values(FitCase{"Zero", "0", 21}, FitCase{"Empty", "", 21},
+                                           FitCase{"TenDigitsAtFullSize", "4155677489", 21},
+                                           FitCase{"Thirteen", "1524155677489", 16},
+                                           FitCase{"OneThird", "0.333333333333333", 12},
+                                           FitCase{"SmallFixed", "-0.000123456789012345", 10},
+                                           FitCase{"LongestResult", "-1.23456789012345E-300", 9},
+                                           FitCase{"Largest", "1.79769313486232E308", 10}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FitDisplayTest, BeyondTheMinimumTheTailFollowsTheMark) {
+  const std::string text = "12345678901234567890123456789";  // 29 characters
+  const DisplayFit fit = FitDisplay(text, kWidth, HalfEm);
+  EXPECT_TRUE(fit.cut);
+  EXPECT_EQ(fit.pixelSize, forms::kDisplayMinimumSize);
+  // 105 px less the 9-px mark leave 96 px: 21 characters of 4.5 px.
+  EXPECT_EQ(fit.shown, std::string(forms::kContinuedMark) + text.substr(text.size() - 21));
+  EXPECT_LE(HalfEm(fit.shown, fit.pixelSize), kWidth);
+  EXPECT_GT(HalfEm(std::string(forms::kContinuedMark) + text.substr(text.size() - 22), 9), kWidth);
+}
+
+TEST(FitDisplayTest, AVeryLongTextShowsItsTailWithoutMeasuringItWhole) {
+  std::string text(4 << 20, '7');
+  text += "123";
+  size_t longest = 0;
+  const auto measure = [&](std::string_view utf8, int size) {
+    longest = std::max(longest, utf8.size());
+    return HalfEm(utf8, size);
+  };
+  const DisplayFit fit = FitDisplay(text, kWidth, measure);
+  EXPECT_TRUE(fit.cut);
+  EXPECT_EQ(fit.shown.substr(fit.shown.size() - 3), "123");
+  EXPECT_LE(longest, 1024u);
+}
+
+TEST(FitDisplayTest, TheTailStartsOnAWholeCharacter) {
+  // Two-byte characters: a tail never starts inside one.
+  std::string text;
+  for (int i = 0; i < 40; ++i) text += "é";
+  const DisplayFit fit = FitDisplay(text, kWidth, HalfEm);
+  ASSERT_TRUE(fit.cut);
+  const std::string tail = fit.shown.substr(forms::kContinuedMark.size());
+  EXPECT_EQ(tail.size() % 2, 0u);
+  EXPECT_EQ(tail.substr(0, 2), "é");
+}
+
+// Characters of unequal widths: the tail is still the longest that fits beside the mark.
+TEST(FitDisplayTest, UnequalWidthsGiveTheLongestTailThatFits) {
+  const auto uneven = [](std::string_view utf8, int size) {
+    int width = 0;
+    for (size_t i = 0; i < utf8.size(); ++i) {
+      if (utf8.substr(i, forms::kContinuedMark.size()) == forms::kContinuedMark) {
+        width += size;
+        i += forms::kContinuedMark.size() - 1;
+      } else {
+        width += utf8[i] == '1' ? 2 : utf8[i] == '8' ? 9 : 5;  // narrow, wide, middle
+      }
+    }
+    return width;
+  };
+  for (const std::string& text :
+       {std::string(40, '1') + std::string(30, '8'), std::string(30, '8') + std::string(40, '1'),
+        std::string("18811881188118811881188118811881")}) {
+    const DisplayFit fit = FitDisplay(text, kWidth, uneven);
+    ASSERT_TRUE(fit.cut) << text;
+    const std::string tail = fit.shown.substr(forms::kContinuedMark.size());
+    EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+    const int room = kWidth - uneven(forms::kContinuedMark, forms::kDisplayMinimumSize);
+    EXPECT_LE(uneven(tail, 9), room) << text;
+    EXPECT_GT(uneven(text.substr(text.size() - tail.size() - 1), 9), room) << text;
+  }
+}
+
+}  // namespace

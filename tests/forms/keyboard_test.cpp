@@ -1,0 +1,157 @@
+// The keyboard map and the paste rule, without a window.
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include <string>
+
+#include "core/calculator.h"
+#include "core/errors.h"
+#include "forms/keyboard.h"
+
+namespace {
+
+using forms::CommandFor;
+using forms::KeyCommand;
+using platform::Key;
+using platform::KeyEvent;
+using Kind = KeyCommand::Kind;
+
+struct MapCase {
+  const char* name;
+  KeyEvent key;
+  KeyCommand command;
+};
+
+// gtest names a row by its name.
+void PrintTo(const MapCase& row, std::ostream* out) { *out << row.name; }
+
+KeyEvent Typed(const char* text, Key key = Key::Other, unsigned modifiers = platform::kNoModifier) {
+  return {key, text, 0, modifiers};
+}
+KeyEvent Pressed(Key key, unsigned modifiers = platform::kNoModifier) {
+  return {key, "", 0, modifiers};
+}
+KeyEvent WithControl(const char* letter, unsigned more = platform::kNoModifier) {
+  return {Key::Other, letter, 0, platform::kCtrl | more};
+}
+KeyCommand Face(const char* key) { return {Kind::FaceKey, key}; }
+const KeyCommand kCopy{Kind::Copy, {}};
+const KeyCommand kPaste{Kind::Paste, {}};
+const KeyCommand kNothing{};
+
+class KeyMapTest : public ::testing::TestWithParam<MapCase> {};
+
+TEST_P(KeyMapTest, KeyGivesCommand) { EXPECT_EQ(CommandFor(GetParam().key), GetParam().command); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, KeyMapTest,
+    ::testing::Values(
+        MapCase{"Digit", Typed("7", Key::Digit7), Face("7")},
+        MapCase{"PadDigit", Typed("0", Key::Pad0), Face("0")},
+        MapCase{"Point", Typed(".", Key::Point), Face(".")},
+        MapCase{"PadDecimalComma", Typed(",", Key::PadDecimal), Face(".")},
+        MapCase{"Comma", Typed(","), Face(".")},
+        MapCase{"ShiftedPlus", Typed("+", Key::Plus, platform::kShift), Face("+")},
+        MapCase{"PadMinus", Typed("-", Key::PadMinus), Face("-")},
+        MapCase{"ShiftedTimes", Typed("*", Key::Multiply, platform::kShift), Face("*")},
+        MapCase{"PadDivide", Typed("/", Key::PadDivide), Face("/")},
+        MapCase{"EqualsSign", Typed("=", Key::Equals), Face("=")},
+        MapCase{"Enter", Typed("\r", Key::Enter), Face("=")},
+        MapCase{"PadEnter", Typed("\r", Key::PadEnter), Face("=")},
+        MapCase{"BackSpace", Typed("\b", Key::BackSpace), Face("BACK")},
+        MapCase{"Escape", Typed("\x1b", Key::Escape), Face("C")},
+        MapCase{"Delete", Typed("\x7f", Key::Delete), Face("AC")},
+        MapCase{"MemoryClear", WithControl("l"), Face("MC")},
+        MapCase{"MemoryRead", WithControl("r"), Face("MR")},
+        MapCase{"MemorySet", WithControl("m"), Face("MS")},
+        MapCase{"MemoryPlus", WithControl("P"), Face("M+")},
+        MapCase{"Copy", WithControl("c"), kCopy},
+        MapCase{"CopyInsert", Pressed(Key::Insert, platform::kCtrl), kCopy},
+        MapCase{"Paste", WithControl("v"), kPaste},
+        MapCase{"PasteInsert", Pressed(Key::Insert, platform::kShift), kPaste},
+        MapCase{"PlainInsert", Pressed(Key::Insert), kNothing},
+        MapCase{"ControlDigit", Typed("7", Key::Digit7, platform::kCtrl), kNothing},
+        MapCase{"ControlShiftC", WithControl("c", platform::kShift), kNothing},
+        MapCase{"AltDigit", Typed("7", Key::Digit7, platform::kAlt), kNothing},
+        MapCase{"Letter", Typed("a"), kNothing}, MapCase{"Space", Typed(" ", Key::Space), kNothing},
+        MapCase{"FullWidthDigit", Typed("７"), kNothing}, MapCase{"Nothing", Typed(""), kNothing}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Paste: a display "12" with the back text "1", then the clipboard.
+struct PasteCase {
+  const char* name;
+  const char* clipboard;
+  char separator;
+  const char* display;  // afterwards; nullptr: refused with the conversion error below
+  const char* error;
+};
+
+// gtest names a row by its name.
+void PrintTo(const PasteCase& row, std::ostream* out) { *out << row.name; }
+
+class PasteTest : public ::testing::TestWithParam<PasteCase> {};
+
+TEST_P(PasteTest, ReplacesTheDisplayOrRefuses) {
+  const PasteCase& c = GetParam();
+  core::PlainDisplay display;
+  core::Calculator calc(display, c.separator);
+  calc.Digit('1');
+  calc.Digit('2');
+  calc.Plus();
+  calc.Digit('4');
+  ASSERT_EQ(display.DisplayText(), "4");
+  ASSERT_EQ(calc.Regs().BackScreen, "0");
+  if (c.display != nullptr) {
+    forms::Paste(calc, c.clipboard);
+    EXPECT_EQ(display.DisplayText(), c.display);
+    EXPECT_EQ(calc.Regs().BackScreen, "4");
+  } else {
+    try {
+      forms::Paste(calc, c.clipboard);
+      ADD_FAILURE() << "the paste was taken";
+    } catch (const core::EConvertError& refused) {
+      EXPECT_EQ(refused.Message(), c.error);
+    }
+    EXPECT_EQ(display.DisplayText(), "4");
+    EXPECT_EQ(calc.Regs().BackScreen, "0");
+  }
+  // The operation pending before the paste goes on with the pasted number.
+  EXPECT_EQ(calc.Regs().BackCache, 12);
+  EXPECT_TRUE(display.IndicatorShown(core::Indicator::Plus));
+}
+
+const std::string kTooLong(5000, '1');
+
+INSTANTIATE_TEST_SUITE_P(
+    Clipboard, PasteTest,
+    ::testing::Values(
+        PasteCase{"Number", "42.5", '.', "42.5", nullptr},
+        PasteCase{"BlanksTrimmed", " \t42.5\r\n", '.', "42.5", nullptr},
+        PasteCase{"IdeographicSpace", "\u30007\u3000", '.', "7", nullptr},
+        PasteCase{"Negative", "-0.5e-3", '.', "-0.5e-3", nullptr},
+        PasteCase{"BeyondBinary64", "1e400", '.', "1e400", nullptr},
+        PasteCase{"CommaLocale", "2,5", ',', "2,5", nullptr},
+        PasteCase{"Letters", "abc", '.', nullptr, "'abc' は浮動小数点数ではありません"},
+        PasteCase{"PointUnderCommaLocale", "2.5", ',', nullptr,
+                  "'2.5' は浮動小数点数ではありません"},
+        PasteCase{"Empty", "  ", '.', nullptr, "'' は浮動小数点数ではありません"},
+        PasteCase{"InnerLineBreak", "1\n2", '.', nullptr, "'1\n2' は浮動小数点数ではありません"},
+        PasteCase{"TooLong", kTooLong.c_str(), '.', nullptr, "結果が 4096 文字以上あります"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PasteTest, ATooLongNumberIsRefusedThoughItParses) {
+  core::PlainDisplay display;
+  core::Calculator calc(display, '.');
+  const std::string longNumber = "0." + std::string(4100, '0') + "1";
+  try {
+    forms::Paste(calc, longNumber);
+    ADD_FAILURE() << "the paste was taken";
+  } catch (const core::EConvertError& refused) {
+    EXPECT_EQ(refused.Message(), "結果が 4096 文字以上あります");
+  }
+  EXPECT_EQ(display.DisplayText(), "0");
+}
+
+}  // namespace

@@ -1,0 +1,198 @@
+// The calculator window from the keyboard and the clipboard, the display drawn to fit, the
+// point key's separator, the marks' rectangles and the labels' accessibility, headless.
+
+#include <QApplication>
+#include <QKeyEvent>
+
+#include "core/calculator.h"
+#include "form_fixture.h"
+#include "forms/display_fit.h"
+
+namespace {
+
+using test::FormsTest;
+
+// Key events as the window system sends them, with a scan code per physical key.
+class Keyboard {
+ public:
+  explicit Keyboard(platform::Form& form) : form_(form) {}
+
+  void Press(int key, const QString& text, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+             bool repeat = false) {
+    Send(QEvent::KeyPress, key, text, modifiers, repeat);
+  }
+  void Release(int key, const QString& text, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    Send(QEvent::KeyRelease, key, text, modifiers, false);
+  }
+  void Type(const QString& keys) {
+    for (const QChar c : keys) {
+      const int key = c == '\r' ? static_cast<int>(Qt::Key_Return) : c.toUpper().unicode();
+      Press(key, c);
+      Release(key, c);
+    }
+  }
+
+ private:
+  void Send(QEvent::Type type, int key, const QString& text, Qt::KeyboardModifiers modifiers,
+            bool repeat) {
+    QKeyEvent event(type, key, modifiers, static_cast<quint32>(key & 0xFFFF) + 8, 0, 0, text,
+                    repeat);
+    QApplication::sendEvent(&test::W(form_), &event);
+  }
+
+  platform::Form& form_;
+};
+
+TEST_F(FormsTest, TypedKeysActAsTheirFaceKeys) {
+  Start();
+  Keyboard keys(*form1);
+  keys.Type("12+3=");
+  EXPECT_EQ(Display(), "15");
+  keys.Type("7");
+  keys.Press(Qt::Key_Backspace, "\b");
+  keys.Release(Qt::Key_Backspace, "\b");
+  EXPECT_EQ(Display(), "15");  // back: the text before the 7 was typed
+  keys.Press(Qt::Key_M, "\x0d", Qt::ControlModifier);
+  keys.Release(Qt::Key_M, "\x0d", Qt::ControlModifier);
+  EXPECT_TRUE(form1->IndicatorShown(core::Indicator::Memory));
+  keys.Press(Qt::Key_Escape, "\x1b");
+  keys.Release(Qt::Key_Escape, "\x1b");
+  EXPECT_EQ(Display(), "0");
+  keys.Press(Qt::Key_R, "\x12", Qt::ControlModifier);
+  keys.Release(Qt::Key_R, "\x12", Qt::ControlModifier);
+  EXPECT_EQ(Display(), "15");
+}
+
+TEST_F(FormsTest, TheFaceKeyShowsPressedWhileTheKeyIsDownAndARepeatRepeatsTheAction) {
+  Start();
+  Keyboard keys(*form1);
+  const QRect seven =
+      test::W(*form1).rect().intersected(QRect(form1->Label20->Left(), form1->Label20->Top(),
+                                               form1->Label20->Width(), form1->Label20->Height()));
+  const QImage before = test::Grab(*form1);
+  keys.Press(Qt::Key_7, "7");
+  EXPECT_TRUE(test::IsNegativeOf(test::Grab(*form1), before, seven));
+  EXPECT_EQ(Display(), "7");
+  keys.Press(Qt::Key_7, "7", Qt::NoModifier, true);
+  keys.Press(Qt::Key_7, "7", Qt::NoModifier, true);
+  EXPECT_EQ(Display(), "777");
+  EXPECT_TRUE(test::IsNegativeOf(test::Grab(*form1), before, seven));
+  keys.Release(Qt::Key_7, "7");
+  const QImage after = test::Grab(*form1);
+  EXPECT_EQ(after.copy(seven), before.copy(seven));
+}
+
+TEST_F(FormsTest, AKeyStillDownWhenTheWindowLosesTheKeyboardIsReleased) {
+  Start();
+  Keyboard keys(*form1);
+  const QRect eight(form1->Label21->Left(), form1->Label21->Top(), form1->Label21->Width(),
+                    form1->Label21->Height());
+  const QImage before = test::Grab(*form1).copy(eight);
+  keys.Press(Qt::Key_8, "8");
+  QEvent deactivate(QEvent::WindowDeactivate);
+  QApplication::sendEvent(&test::W(*form1), &deactivate);
+  EXPECT_EQ(test::Grab(*form1).copy(eight), before);
+  keys.Release(Qt::Key_8, "8");  // the late release changes nothing
+  EXPECT_EQ(test::Grab(*form1).copy(eight), before);
+  EXPECT_EQ(Display(), "8");
+}
+
+TEST_F(FormsTest, AFailingKeyShowsTheErrorAndItsFaceKeyStaysPressed) {
+  Start();
+  test::ErrorBoxes boxes;
+  Keyboard keys(*form1);
+  keys.Type("-");
+  const QImage before = test::Grab(*form1);
+  const QRect divide(form1->Label13->Left(), form1->Label13->Top(), form1->Label13->Width(),
+                     form1->Label13->Height());
+  keys.Press(Qt::Key_Slash, "/");
+  keys.Release(Qt::Key_Slash, "/");
+  EXPECT_EQ(boxes.shown, std::vector<std::string>{"ミルカル改|'-' は浮動小数点数ではありません."});
+  EXPECT_EQ(Display(), "-");
+  // As after a failing click: the key stays pressed until its area is repainted.
+  EXPECT_TRUE(test::IsNegativeOf(test::Grab(*form1), before, divide));
+}
+
+TEST_F(FormsTest, CopyAndPaste) {
+  Start();
+  test::ErrorBoxes boxes;
+  platform::Application& app = platform::Application::Instance();
+  Keyboard keys(*form1);
+  keys.Type("12+3=");
+  keys.Press(Qt::Key_C, "\x03", Qt::ControlModifier);
+  EXPECT_EQ(app.ClipboardText(), "15");
+
+  app.SetClipboardText(" 42.5\n");
+  keys.Press(Qt::Key_V, "\x16", Qt::ControlModifier);
+  EXPECT_EQ(Display(), "42.5");
+  EXPECT_EQ(form1->Calc().Regs().BackScreen, "15");
+
+  app.SetClipboardText("abc");
+  keys.Press(Qt::Key_Insert, "", Qt::ShiftModifier);
+  EXPECT_EQ(Display(), "42.5");
+  EXPECT_EQ(boxes.shown,
+            std::vector<std::string>{"ミルカル改|'abc' は浮動小数点数ではありません."});
+}
+
+TEST_F(FormsTest, ThePointKeyTypesTheSeparator) {
+  Start();
+  form1->Calc().SetSeparator(',');
+  for (auto* key : {form1->Label10, form1->Label26, form1->Label16, form1->Label28, form1->Label10,
+                    form1->Label27})
+    Click(key);
+  EXPECT_EQ(Display(), "2,5");
+}
+
+TEST_F(FormsTest, EveryQuickClickEntersItsDigit) {
+  Start();
+  Click(form1->Label10);
+  mouse->Click(Qt::LeftButton, test::Centre(*form1->Label25));
+  mouse->Click(Qt::LeftButton, test::Centre(*form1->Label25), true);
+  EXPECT_EQ(Display(), "100");
+}
+
+TEST_F(FormsTest, TheDisplayDrawsALongTextSmallerOrItsTailBehindTheMark) {
+  Start();
+  form1->SetDisplayText("0.333333333333333");
+  EXPECT_EQ(form1->ekisyou->Text(), "0.333333333333333");
+  EXPECT_LT(form1->ekisyou->Font().pixelSize, forms::kDisplayFontSize);
+  EXPECT_LE(platform::MeasureText(form1->ekisyou->Font(), form1->ekisyou->Text()).width,
+            form1->ekisyou->Width());
+  EXPECT_EQ(form1->ekisyou->VAlign(), platform::VerticalAlign::Center);
+
+  const std::string digits(60, '7');
+  form1->SetDisplayText(digits);
+  EXPECT_EQ(form1->ekisyou->Font().pixelSize, forms::kDisplayMinimumSize);
+  EXPECT_EQ(form1->ekisyou->Text().rfind(forms::kContinuedMark, 0), 0u);
+  EXPECT_EQ(form1->ekisyou->Accessibility().name, digits);
+  EXPECT_EQ(ClickForMessage(form1->ekisyou), digits);
+
+  form1->SetDisplayText("15");
+  EXPECT_EQ(form1->ekisyou->Font().pixelSize, forms::kDisplayFontSize);
+  EXPECT_EQ(form1->ekisyou->VAlign(), platform::VerticalAlign::Top);
+}
+
+TEST_F(FormsTest, TheMemoryMarkKeepsTheDesignRectangle) {
+  Start();
+  form1->ShowIndicator(core::Indicator::Memory, true);
+  EXPECT_EQ(form1->memory->Bounds(), (platform::Rect{16, 38, 8, 11}));
+  EXPECT_EQ(form1->LabelAt({24, 49}), form1->ekisyou);
+}
+
+TEST_F(FormsTest, FaceKeysAreAccessibleButtonsNamedByTheirHints) {
+  Start();
+  int buttons = 0;
+  for (const auto& label : form1->Labels()) {
+    const platform::Accessible& accessible = label->Accessibility();
+    if (accessible.role == platform::Accessible::Role::Button) {
+      ++buttons;
+      EXPECT_EQ(accessible.name, label->Hint());
+    }
+  }
+  EXPECT_EQ(buttons, 27);
+  EXPECT_EQ(form1->memory->Accessibility().name, "メモリー");
+  EXPECT_EQ(form1->plus->Accessibility().name, "プラス");
+  EXPECT_EQ(form1->mainasu->Accessibility().name, "マイナス");
+}
+
+}  // namespace

@@ -1,0 +1,2 @@
+#include <QApplication>
+#include "forms/Unit1.h"

@@ -1,0 +1,2 @@
+#include "forms/a.h"
+#include "platform/b.h"

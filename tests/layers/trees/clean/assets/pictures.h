@@ -1,0 +1,2 @@
+#include <vector>
+#include "platform/b.h"

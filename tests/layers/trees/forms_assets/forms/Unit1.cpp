@@ -1,0 +1,2 @@
+#include "assets/pictures.h"
+#include "assets/assets.h"

@@ -1,0 +1,2 @@
+#include "forms/Unit1.h"
+#include "platform/qt/backend.h"

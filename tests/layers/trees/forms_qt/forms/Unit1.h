@@ -1,0 +1,2 @@
+#include "platform/form.h"
+#include <QString>

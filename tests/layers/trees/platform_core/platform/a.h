@@ -1,0 +1,2 @@
+#include <string>
+#include "forms/Unit1.h"

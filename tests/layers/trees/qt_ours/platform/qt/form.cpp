@@ -1,0 +1,3 @@
+#include <QWidget>
+#include "platform/form.h"
+#include "settings/settings.h"
