@@ -137,8 +137,8 @@ TEST(SettingsFile, NewFileInAJapaneseFolderHasCrLfLinesAndReadsBack) {
   const std::string path = folder.File("ミルカル.ini");
   Machine saved;
   saved.place = settings::PlainPlace(-5, 1200, true);
-  saved.calc.Label10Click('7');
-  saved.calc.Label19Click();  // memory set: the memory mark lights
+  saved.calc.Digit('7');
+  saved.calc.MemorySet();  // the memory mark lights
   saved.display.SetDisplayText("ミルカル");
   settings::Save(path, saved.calc, saved.place);
 
