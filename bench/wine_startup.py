@@ -115,6 +115,8 @@ def main():
     parser.add_argument("helper")
     parser.add_argument("--runs", type=int, default=11)
     args = parser.parse_args()
+    # Each run starts in a folder of its own.
+    args.program, args.helper = os.path.abspath(args.program), os.path.abspath(args.helper)
     os.environ["MIRUKARU_WINE_HELPER"] = args.helper
 
     with wh.WineSession() as session:
