@@ -160,11 +160,17 @@ class WineSession(harness.Session):
         """Starts a Windows program of this session's prefix."""
         return self._Spawn([WINE] + list(argv), **kwargs)
 
-    def RunHelper(self, *args):
-        process = self.Wine([_Executable("MIRUKARU_WINE_HELPER")] + list(args))
-        code = process.wait(START_TIMEOUT)
-        if code != 0:
-            raise RuntimeError("the helper failed (%s) for %s" % (code, args))
+    def RunHelper(self, *args, output=None):
+        """Runs the helper to its end; with output, the file it must have written. Under heavy
+        load Wine now and then starts a process that does nothing: that is tried again."""
+        for attempt in range(3):
+            if output is not None and os.path.exists(output):
+                os.remove(output)
+            process = self.Wine([_Executable("MIRUKARU_WINE_HELPER")] + list(args))
+            code = process.wait(START_TIMEOUT)
+            if code == 0 and (output is None or os.path.exists(output)):
+                return
+        raise RuntimeError("the helper failed (%s) for %s" % (code, args))
 
     # --- windows
 
@@ -205,7 +211,8 @@ class WineSession(harness.Session):
         fit), in the middle of the label's height."""
         if (text, pixels) not in self.references_:
             path = os.path.join(self.dir, "display-%d.ppm" % len(self.references_))
-            self.RunHelper("display", text, WindowsPath(path), *([str(pixels)] if pixels else []))
+            self.RunHelper("display", text, WindowsPath(path), *([str(pixels)] if pixels else []),
+                           output=path)
             with open(path, "rb") as f:
                 data = f.read()
             magic, width, height, _, data_pixels = data.split(maxsplit=4)
@@ -216,7 +223,7 @@ class WineSession(harness.Session):
 
     def TextWidth(self, family, pixels, text):
         path = os.path.join(self.dir, "width.txt")
-        self.RunHelper("text-width", family, str(pixels), text, WindowsPath(path))
+        self.RunHelper("text-width", family, str(pixels), text, WindowsPath(path), output=path)
         with open(path) as f:
             return int(f.read())
 
@@ -224,7 +231,7 @@ class WineSession(harness.Session):
         """Text drawn by the system in the bold font, lime on black, at its own size (an
         Image); the helper fails when the font lacks a glyph of the text."""
         path = os.path.join(self.dir, "label.ppm")
-        self.RunHelper("label", family, str(pixels), text, WindowsPath(path))
+        self.RunHelper("label", family, str(pixels), text, WindowsPath(path), output=path)
         with open(path, "rb") as f:
             magic, width, height, _, pixels = f.read().split(maxsplit=4)
         assert magic == b"P6", "the helper wrote no PPM"
