@@ -1,7 +1,8 @@
 #pragma once
 
-// The Win32 backend of the window layer, on the plain Windows API (USER, GDI, comctl32): what
-// platform/*.h declares, made of the calls a Windows program of this kind is built from.
+// The Win32 backend of the window layer, on the plain Windows API (USER and GDI; comctl32 for
+// the hints, loaded when first needed): what platform/*.h declares, made of the calls a
+// Windows program of this kind is built from.
 //
 //   application.cpp  the hidden application window with the program button, the message loop,
 //                    modal showing, the error box (MessageBoxW), the clipboard, the user's
@@ -93,8 +94,9 @@ class Hints {
 
 // ---- application.cpp
 
-// Our own messages, posted to a form or the application window.
-constexpr UINT kMenuChoiceMessage = WM_APP + 1;  // wParam: the item's command id
+// Our own message, posted to a form when an item of its menu was chosen (wParam: the item's
+// command id): the item's handler runs once the menu has closed.
+constexpr UINT kMenuChoiceMessage = WM_APP + 1;
 
 HINSTANCE Instance();
 HWND ApplicationWindow();
