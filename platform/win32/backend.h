@@ -50,6 +50,11 @@ std::string Utf8(std::wstring_view wide);
 // for by its system name; when the system has no such family, a Japanese font it does have
 // stands in (Mincho families by a Mincho font, the others by a Gothic one).
 HFONT FontFor(const FontSpec& spec);
+// The spacing (SetTextCharacterExtra) a text in `spec` is measured and drawn with: for a bold
+// the system makes up from a face without one, which widens every character by a pixel, a
+// pixel less, so that the text takes the width of its regular face, as the face's own bold and
+// the Linux build's made-up bold do; otherwise 0.
+int BoldSpacing(const FontSpec& spec);
 // The flags every label text is drawn and measured with: tabs expanded, "&" underlining.
 constexpr UINT kLabelTextFlags = DT_EXPANDTABS | DT_NOCLIP;
 // Draws a label's text (and background) into `dc`, clipped to the label's rectangle.

@@ -127,6 +127,32 @@ HFONT FontFor(const FontSpec& spec) {
   return font;
 }
 
+int BoldSpacing(const FontSpec& spec) {
+  if (!spec.bold) return 0;
+  static std::map<FontKey, int> spacing;
+  const FontKey key{spec.family, spec.pixelSize, spec.bold, spec.italic};
+  {
+    const std::lock_guard<std::mutex> hold(FontLock());
+    if (auto it = spacing.find(key); it != spacing.end()) return it->second;
+  }
+  FontSpec regular = spec;
+  regular.bold = false;
+  HDC dc = MeasuringDc();
+  auto Advance = [dc](HFONT font) {
+    HGDIOBJ old = SelectObject(dc, font);
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, L"0000000000", 10, &extent);
+    SelectObject(dc, old);
+    return extent.cx;
+  };
+  const long wider = Advance(FontFor(spec)) - Advance(FontFor(regular));
+  // A whole pixel more per character: the system's made-up bold of a face without one.
+  const int extra = wider >= 10 ? -static_cast<int>(wider / 10) : 0;
+  const std::lock_guard<std::mutex> hold(FontLock());
+  spacing.emplace(key, extra);
+  return extra;
+}
+
 void DrawLabel(HDC dc, const Label& label) {
   const Rect bounds = label.Bounds();
   RECT rect{bounds.left, bounds.top, bounds.Right(), bounds.Bottom()};
@@ -137,6 +163,7 @@ void DrawLabel(HDC dc, const Label& label) {
   }
   if (label.Text().empty()) return;
   const std::wstring text = Wide(label.Text());
+  const int spacing = SetTextCharacterExtra(dc, BoldSpacing(label.Font()));
   HGDIOBJ old = SelectObject(dc, FontFor(label.Font()));
   const Color color = label.TextColor();
   SetTextColor(dc, RGB(color.red, color.green, color.blue));
@@ -164,6 +191,7 @@ void DrawLabel(HDC dc, const Label& label) {
   DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &rect, flags);
   RestoreDC(dc, saved);
   SelectObject(dc, old);
+  SetTextCharacterExtra(dc, spacing);
 }
 
 }  // namespace platform::win32
@@ -173,14 +201,23 @@ namespace platform {
 Size MeasureText(const FontSpec& font, std::string_view text) {
   const std::wstring wide = win32::Wide(text.empty() ? std::string_view(" ") : text);
   HDC dc = win32::MeasuringDc();
+  const int spacing = SetTextCharacterExtra(dc, win32::BoldSpacing(font));
   HGDIOBJ old = SelectObject(dc, win32::FontFor(font));
   RECT need{0, 0, 0, 0};
   DrawTextW(dc, wide.c_str(), static_cast<int>(wide.size()), &need,
             win32::kLabelTextFlags | DT_CALCRECT | DT_LEFT);
   TEXTMETRICW metrics{};
   GetTextMetricsW(dc, &metrics);
+  // A slanted last character reaches past its advance: the text needs that much more.
+  int overhang = 0;
+  ABC last{};
+  if (!wide.empty() && GetCharABCWidthsW(dc, wide.back(), wide.back(), &last) && last.abcC < 0) {
+    overhang = -last.abcC;
+  }
   SelectObject(dc, old);
-  return {need.right - need.left, std::max<int>(need.bottom - need.top, metrics.tmHeight)};
+  SetTextCharacterExtra(dc, spacing);
+  return {need.right - need.left + overhang,
+          std::max<int>(need.bottom - need.top, metrics.tmHeight)};
 }
 
 std::string TailToFill(std::string_view utf8, const FontSpec& font, int width) {
@@ -188,6 +225,7 @@ std::string TailToFill(std::string_view utf8, const FontSpec& font, int width) {
   // A short text is drawn whole; only a long one is measured.
   if (take >= utf8.size()) return std::string(utf8);
   HDC dc = win32::MeasuringDc();
+  const int spacing = SetTextCharacterExtra(dc, win32::BoldSpacing(font));
   HGDIOBJ old = SelectObject(dc, win32::FontFor(font));
   TEXTMETRICW metrics{};
   GetTextMetricsW(dc, &metrics);
@@ -214,6 +252,7 @@ std::string TailToFill(std::string_view utf8, const FontSpec& font, int width) {
     take *= 4;
   }
   SelectObject(dc, old);
+  SetTextCharacterExtra(dc, spacing);
   return result;
 }
 

@@ -32,6 +32,27 @@ namespace {
 
 int WritePpm(const std::wstring& out, const void* bits, int width, int height);
 
+HFONT MakeFont(const std::wstring& family, int pixels, bool bold, bool italic) {
+  return CreateFontW(-pixels, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, italic, FALSE, FALSE,
+                     SHIFTJIS_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                     DEFAULT_PITCH | FF_DONTCARE, family.c_str());
+}
+
+// Selects the bold font into dc at the width of its regular face: a bold the system makes up
+// widens every character by a pixel, which the calculator takes back.
+void SelectBold(HDC dc, const std::wstring& family, int pixels, bool italic) {
+  auto Width = [&](bool bold) {
+    HGDIOBJ old = SelectObject(dc, MakeFont(family, pixels, bold, italic));
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, L"0000000000", 10, &extent);
+    DeleteObject(SelectObject(dc, old));
+    return extent.cx;
+  };
+  const long wider = Width(true) - Width(false);
+  SetTextCharacterExtra(dc, wider >= 10 ? -static_cast<int>(wider / 10) : 0);
+  SelectObject(dc, MakeFont(family, pixels, true, italic));
+}
+
 int Display(const std::wstring& text, const std::wstring& out, int pixels) {
   constexpr int kWidth = 105, kHeight = 18;
   BITMAPINFO info{};
@@ -50,10 +71,7 @@ int Display(const std::wstring& text, const std::wstring& out, int pixels) {
   FillRect(dc, &rect, glass);
   DeleteObject(glass);
   // The display's font: 21 px (or the size asked for), bold italic, Japanese character set.
-  HFONT font = CreateFontW(-pixels, 0, 0, 0, FW_BOLD, TRUE, FALSE, FALSE, SHIFTJIS_CHARSET,
-                           OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                           DEFAULT_PITCH | FF_DONTCARE, L"ＭＳ 明朝");
-  SelectObject(dc, font);
+  SelectBold(dc, L"ＭＳ 明朝", pixels, true);
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, RGB(0, 0, 0));
   if (pixels != 21) {
@@ -66,12 +84,6 @@ int Display(const std::wstring& text, const std::wstring& out, int pixels) {
             DT_RIGHT | DT_TOP | DT_EXPANDTABS);
   GdiFlush();
   return WritePpm(out, bits, kWidth, kHeight);
-}
-
-HFONT BoldFont(const std::wstring& family, int pixels) {
-  return CreateFontW(-pixels, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, SHIFTJIS_CHARSET,
-                     OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                     DEFAULT_PITCH | FF_DONTCARE, family.c_str());
 }
 
 int WritePpm(const std::wstring& out, const void* bits, int width, int height) {
@@ -90,7 +102,7 @@ int WritePpm(const std::wstring& out, const void* bits, int width, int height) {
 int Label(const std::wstring& family, int pixels, const std::wstring& text,
           const std::wstring& out) {
   HDC dc = CreateCompatibleDC(nullptr);
-  SelectObject(dc, BoldFont(family, pixels));
+  SelectBold(dc, family, pixels, false);
   std::wstring glyphs(text.size(), L'\0');
   GetGlyphIndicesW(dc, text.c_str(), static_cast<int>(text.size()),
                    reinterpret_cast<WORD*>(glyphs.data()), GGI_MARK_NONEXISTING_GLYPHS);
@@ -128,7 +140,7 @@ int SetDecimal(const std::wstring& separator) {
 int TextWidth(const std::wstring& family, int pixels, const std::wstring& text,
               const std::wstring& out) {
   HDC dc = CreateCompatibleDC(nullptr);
-  SelectObject(dc, BoldFont(family, pixels));
+  SelectBold(dc, family, pixels, false);
   RECT need{0, 0, 0, 0};
   DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &need, DT_CALCRECT | DT_EXPANDTABS);
   FILE* file = _wfopen(out.c_str(), L"wb");

@@ -33,11 +33,15 @@ class Start(unittest.TestCase):
             def Buttons():
                 return [w for w in session.ClientList() if w in calc.Windows()
                         and "SKIP_TASKBAR" not in session.Property(w, "_NET_WM_STATE")]
-            buttons = Buttons()
-            self.assertEqual([session.Name(w) for w in buttons], [APP_TITLE])
+            # The window manager learns of each window's state a moment after it appears.
+            def OnlyTheApplication():
+                return [session.Name(w) for w in Buttons()] == [APP_TITLE]
+            harness.WaitUntil(OnlyTheApplication, "one program button, the application's")
             calc.Keys("help")
             message = calc.WaitMessage()
-            self.assertEqual(Buttons(), buttons)
+            harness.WaitUntil(lambda: "SKIP_TASKBAR" in session.Property(
+                message, "_NET_WM_STATE"), "the message window without a program button")
+            self.assertTrue(OnlyTheApplication())
             session.SendKeyTo(message, "Return")
             calc.WaitGone(message)
             calc.Exit()
