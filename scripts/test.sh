@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the formatting, builds everything and runs every test: the
 # unit and form tests, the end-to-end tests under Xvfb, then the core and settings tests again
-# under AddressSanitizer and UndefinedBehaviorSanitizer, and short fuzz runs.
+# under AddressSanitizer and UndefinedBehaviorSanitizer, short fuzz runs, and last the Windows
+# build and its tests under Wine.
 #
 #   scripts/test.sh          the test command
 #   scripts/test.sh --long   the same with the long forms: 200 rounds each of the settings
@@ -37,3 +38,17 @@ cmake -S "$root" -B "$root/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInf
   -DMIRUKARU_FUZZ=ON >/dev/null
 cmake --build "$root/build-fuzz" -j "$jobs"
 "$root/fuzz/run.sh" "$root/build-fuzz" "${MIRUKARU_FUZZ_SECONDS:-15}"
+
+echo "== windows build and tests under Wine"
+# The Windows programs, cross built with mingw-w64 (cmake/mingw-w64.cmake) into build-win/;
+# the build machine's tools they need (draw_assets, the Linux probe) come from build/. Their
+# tests run under Wine in a private prefix that the tests make and remove (tests/wine), and
+# `cpack` makes the ZIP download. The window program is built once the window layer's build
+# picks its Win32 backend.
+windows_gui=OFF
+grep -q 'win32' "$root/platform/CMakeLists.txt" && windows_gui=ON
+cmake -S "$root" -B "$root/build-win" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
+  -DMIRUKARU_HOST_BUILD="$root/build" -DMIRUKARU_GUI=$windows_gui >/dev/null
+cmake --build "$root/build-win" -j "$jobs"
+ctest --test-dir "$root/build-win" --output-on-failure -j "$jobs"
+(cd "$root/build-win" && cpack -G ZIP >/dev/null && ls -l mirukaru-*-windows-x64.zip)

@@ -13,6 +13,10 @@
 
 #include "tools/probe.h"
 
+#ifdef _WIN32
+#include "tools/console_win32.h"
+#endif
+
 namespace {
 
 constexpr int kUsageError = 2;
@@ -34,6 +38,20 @@ bool ScreenSide(std::string_view text, int& side) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+  // UTF-8 arguments and byte streams, as on Linux (tools/console_win32.h).
+  const std::vector<std::string> utf8Arguments = probe::Utf8Arguments();
+  std::vector<char*> utf8Argv;
+  for (const std::string& argument : utf8Arguments) {
+    utf8Argv.push_back(const_cast<char*>(argument.c_str()));
+  }
+  utf8Argv.push_back(nullptr);
+  if (!utf8Arguments.empty()) {
+    argc = static_cast<int>(utf8Arguments.size());
+    argv = utf8Argv.data();
+  }
+  probe::UseBinaryStandardStreams();
+#endif
   std::ios::sync_with_stdio(false);
   char separator = '.';
   std::optional<std::string> settingsPath;
@@ -48,11 +66,15 @@ int main(int argc, char** argv) {
       separator = value[0];
     } else if (arg == "--settings") {
       if (i + 1 >= argc || argv[i + 1][0] == '\0') return Usage("--settings needs a file");
-      // The error messages name the file by its full path, as the program's own file is.
+      // The error messages name the file by its full path, as the program's own file is. The
+      // path goes through the file system library as UTF-8, not in the system's code page.
+      const std::string_view name = argv[++i];
       std::error_code error;
-      const std::filesystem::path file = std::filesystem::absolute(argv[++i], error);
+      const std::filesystem::path file = std::filesystem::absolute(
+          std::filesystem::path(std::u8string(name.begin(), name.end())), error);
       if (error) return Usage("--settings: " + error.message());
-      settingsPath = file.string();
+      const std::u8string fullName = file.u8string();
+      settingsPath.emplace(fullName.begin(), fullName.end());
     } else if (arg == "--screen") {
       if (i + 1 >= argc) return Usage("--screen needs WxH");
       const std::string_view value = argv[++i];

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Start-up time to the first frame and resident memory of mirukaru.exe under Wine, next to a
+# bare Win32 window of the same size, in one run on a private Xvfb screen with openbox and a
+# private Wine prefix; and the size of the .exe. Builds the two programs of the Windows build
+# first. Prints a table; exits 1 when the program takes over 1.2x the bare window's time to
+# its first frame or the stripped .exe is 3 MB or more.
+#
+#   bench/wine_startup.sh [WINDOWS_BUILD_DIR] [--runs N]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${MIRUKARU_WIN_BUILD:-$root/build-win}
+if [ $# -gt 0 ] && [ "${1#-}" = "$1" ]; then build=$1; shift; fi
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
+build=$(cd "$build" && pwd)
+cmake --build "$build" --target mirukaru mirukaru-wine-helper >/dev/null
+exec python3 "$root/bench/wine_startup.py" "$build/app/mirukaru.exe" \
+  "$build/tests/wine/e2e/mirukaru-wine-helper.exe" "$@"

@@ -1,0 +1,461 @@
+// Application on Win32: the hidden application window that carries the program button (its
+// system menu offers Restore, Minimize and Close), the window classes, the message loop and
+// modal showing, the error box (MessageBoxW with the stop icon, owned by the application
+// window), the clipboard (CF_UNICODETEXT), the user's decimal separator (GetLocaleInfoEx, read
+// again on WM_SETTINGCHANGE "intl"), and the end of a Windows session (WM_QUERYENDSESSION is
+// agreed to; on WM_ENDSESSION the program ends the orderly way and the settings are written
+// before the system ends the process).
+//
+// Who calls it: app/main.cpp makes the Application; the forms and form.cpp reach it.
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+
+#include "platform/win32/backend.h"
+
+namespace platform {
+namespace {
+
+Application* theApplication = nullptr;
+
+constexpr wchar_t kApplicationClass[] = L"MirukaruApplication";
+constexpr wchar_t kFormClass[] = L"MirukaruForm";
+
+LRESULT CALLBACK ApplicationProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (theApplication != nullptr && window == theApplication->Backend().window) {
+    try {
+      return theApplication->Backend().Handle(message, wParam, lParam);
+    } catch (...) {
+      // Nothing may cross the system's code; the handlers have their own guard.
+    }
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+void RegisterClasses() {
+  WNDCLASSEXW application{};
+  application.cbSize = sizeof application;
+  application.lpfnWndProc = ApplicationProcedure;
+  application.hInstance = win32::Instance();
+  application.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  application.lpszClassName = kApplicationClass;
+  RegisterClassExW(&application);
+
+  WNDCLASSEXW form{};
+  form.cbSize = sizeof form;
+  // Double clicks arrive as WM_LBUTTONDBLCLK; the cursor is the arrow everywhere; no
+  // background brush: the form paints every pixel from its surface.
+  form.style = CS_DBLCLKS;
+  form.lpfnWndProc = Form::Impl::Procedure;
+  form.hInstance = win32::Instance();
+  form.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  form.lpszClassName = kFormClass;
+  RegisterClassExW(&form);
+}
+
+// A 32-bit icon of the picture, with its alpha (an opaque picture gives a solid icon).
+HICON IconOf(const Picture& picture, int size) {
+  BITMAPV5HEADER header{};
+  header.bV5Size = sizeof header;
+  header.bV5Width = size;
+  header.bV5Height = -size;
+  header.bV5Planes = 1;
+  header.bV5BitCount = 32;
+  header.bV5Compression = BI_BITFIELDS;
+  header.bV5RedMask = 0x00FF0000;
+  header.bV5GreenMask = 0x0000FF00;
+  header.bV5BlueMask = 0x000000FF;
+  header.bV5AlphaMask = 0xFF000000;
+  void* bits = nullptr;
+  HDC dc = GetDC(nullptr);
+  HBITMAP color = CreateDIBSection(dc, reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS,
+                                   &bits, nullptr, 0);
+  ReleaseDC(nullptr, dc);
+  if (color == nullptr) return nullptr;
+  auto* pixels = static_cast<std::uint32_t*>(bits);
+  // Scaled by whole-pixel repetition (or sampling), as the picture is drawn in whole pixels.
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) {
+      std::uint32_t pixel = picture.At(x * picture.width / size, y * picture.height / size);
+      if (picture.opaque) pixel |= 0xFF000000u;
+      pixels[y * size + x] = pixel;
+    }
+  }
+  HBITMAP mask = CreateBitmap(size, size, 1, 1, nullptr);
+  ICONINFO info{};
+  info.fIcon = TRUE;
+  info.hbmColor = color;
+  info.hbmMask = mask;
+  HICON icon = CreateIconIndirect(&info);
+  DeleteObject(color);
+  DeleteObject(mask);
+  return icon;
+}
+
+// The open error box of this thread, if any: a dialog owned by the application window.
+BOOL CALLBACK CloseBox(HWND window, LPARAM owner) {
+  wchar_t name[16] = {};
+  GetClassNameW(window, name, 16);
+  if (std::wcscmp(name, L"#32770") == 0 &&
+      GetWindow(window, GW_OWNER) == reinterpret_cast<HWND>(owner)) {
+    PostMessageW(window, WM_COMMAND, IDOK, 0);
+  }
+  return TRUE;
+}
+
+// The hook of a box that must be topmost: the box's activation, when it first appears.
+LRESULT CALLBACK RaiseBox(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HCBT_ACTIVATE) {
+    const HWND box = reinterpret_cast<HWND>(wParam);
+    wchar_t name[16] = {};
+    GetClassNameW(box, name, 16);
+    if (std::wcscmp(name, L"#32770") == 0) {
+      SetWindowPos(box, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+}  // namespace
+
+namespace win32 {
+
+HINSTANCE Instance() { return GetModuleHandleW(nullptr); }
+
+HWND ApplicationWindow() {
+  return theApplication != nullptr ? theApplication->Backend().window : nullptr;
+}
+
+const wchar_t* FormClass() { return kFormClass; }
+
+HICON BigIcon() { return theApplication != nullptr ? theApplication->Backend().bigIcon : nullptr; }
+
+HICON SmallIcon() {
+  return theApplication != nullptr ? theApplication->Backend().smallIcon : nullptr;
+}
+
+}  // namespace win32
+
+Application::Application(int&, char**) : impl_(std::make_unique<Impl>()) {
+  theApplication = this;
+  RegisterClasses();
+  // A window of no size in the middle of the screen: the program button and its menu, and the
+  // owner of every form and error box. It is shown with the first form.
+  const int x = GetSystemMetrics(SM_CXSCREEN) / 2;
+  const int y = GetSystemMetrics(SM_CYSCREEN) / 2;
+  impl_->window =
+      CreateWindowExW(0, kApplicationClass, L"",
+                      WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX, x, y,
+                      0, 0, nullptr, nullptr, win32::Instance(), nullptr);
+  impl_->ReadSeparator();
+}
+
+Application::~Application() {
+  if (impl_->window != nullptr) DestroyWindow(impl_->window);
+  if (impl_->bigIcon != nullptr) DestroyIcon(impl_->bigIcon);
+  if (impl_->smallIcon != nullptr) DestroyIcon(impl_->smallIcon);
+  theApplication = nullptr;
+}
+
+Application& Application::Instance() { return *theApplication; }
+
+void Application::SetIcon(const Picture& icon) {
+  if (icon.IsNull()) return;
+  HICON big = IconOf(icon, GetSystemMetrics(SM_CXICON));
+  HICON small = IconOf(icon, GetSystemMetrics(SM_CXSMICON));
+  auto Apply = [&](HWND window) {
+    SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
+    SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
+  };
+  Apply(impl_->window);
+  for (Form* form : impl_->forms) Apply(form->Backend().window);
+  if (impl_->bigIcon != nullptr) DestroyIcon(impl_->bigIcon);
+  if (impl_->smallIcon != nullptr) DestroyIcon(impl_->smallIcon);
+  impl_->bigIcon = big;
+  impl_->smallIcon = small;
+}
+
+void Application::ShowError(const std::string& message) {
+  const std::string text = ErrorBoxText(message);
+  std::wstring title = win32::Wide(title_);
+  if (title.size() > 255) title.resize(255);
+  if (errorSink_) {
+    errorSink_(win32::Utf8(title), text);
+    return;
+  }
+  SetWindowTextW(impl_->window, win32::Wide(title_).c_str());
+  // The box belongs to the application window, as every window of the program does, and is
+  // not topmost; all forms are disabled while it is open.
+  BeginModal(nullptr);
+  // Under Wine a window owned by another keeps its topmost state through HWND_NOTOPMOST; a
+  // box below such a window would be hidden behind it, so there the box is made topmost as
+  // it appears.
+  HHOOK raise = nullptr;
+  for (Form* form : impl_->forms) {
+    if (raise == nullptr && form->IsVisible() &&
+        (GetWindowLongW(form->Backend().window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0) {
+      raise = SetWindowsHookExW(WH_CBT, RaiseBox, nullptr, GetCurrentThreadId());
+    }
+  }
+  ++impl_->openBoxes;
+  MessageBoxW(impl_->window, win32::Wide(text).c_str(), title.c_str(), MB_OK | MB_ICONSTOP);
+  if (raise != nullptr) UnhookWindowsHookEx(raise);
+  --impl_->openBoxes;
+  EndModal();
+}
+
+int Application::Run() {
+  if (impl_->endRequested) return 0;
+  impl_->running = true;
+  MSG message{};
+  int code = 0;
+  for (;;) {
+    const BOOL got = GetMessageW(&message, nullptr, 0, 0);
+    if (got == 0) {
+      code = static_cast<int>(message.wParam);
+      break;
+    }
+    if (got < 0) break;
+    Form::Impl::Dispatch(message);
+  }
+  impl_->running = false;
+  return code;
+}
+
+void Application::RequestEnd() {
+  // An end asked for before the message loop runs (in an error box while the main form is
+  // created) ends the program as soon as it would start.
+  if (!impl_->running) impl_->endRequested = true;
+  impl_->CloseModals();
+  if (mainForm_ != nullptr) {
+    mainForm_->Close();
+  } else {
+    PostQuitMessage(0);
+  }
+}
+
+void Application::HideAllForms() {
+  for (Form* form : impl_->forms) form->Hide();
+  ShowWindow(impl_->window, SW_HIDE);
+}
+
+void Application::BeginModal(Form* modal) {
+  Impl::ModalFrame frame;
+  frame.previousActive = GetActiveWindow();
+  for (Form* form : impl_->forms) {
+    HWND window = form->Backend().window;
+    if (form == modal || !IsWindowEnabled(window)) continue;
+    EnableWindow(window, FALSE);
+    form->Backend().SetTopmost(false);
+    frame.disabled.push_back(form);
+  }
+  impl_->modalStack.push_back(std::move(frame));
+}
+
+void Application::EndModal() {
+  if (impl_->modalStack.empty()) return;
+  Impl::ModalFrame frame = std::move(impl_->modalStack.back());
+  impl_->modalStack.pop_back();
+  for (Form* form : frame.disabled) {
+    if (std::find(impl_->forms.begin(), impl_->forms.end(), form) == impl_->forms.end()) continue;
+    EnableWindow(form->Backend().window, TRUE);
+    form->Backend().SetTopmost(true);
+  }
+  if (frame.previousActive != nullptr && IsWindowVisible(frame.previousActive)) {
+    SetActiveWindow(frame.previousActive);
+  }
+}
+
+bool Application::InModal() const { return !impl_->modalStack.empty(); }
+
+Rect Application::PrimaryScreen() const {
+  return {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+}
+
+std::string Application::DecimalSeparator() const { return win32::Utf8(impl_->separator); }
+
+std::string Application::ClipboardText() const {
+  // Another program may hold the clipboard for a moment.
+  bool open = false;
+  for (int attempt = 0; attempt < 10 && !(open = OpenClipboard(impl_->window)); ++attempt) {
+    Sleep(10);
+  }
+  if (!open) return {};
+  std::string text;
+  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    if (const auto* wide = static_cast<const wchar_t*>(GlobalLock(data))) {
+      const size_t limit = GlobalSize(data) / sizeof(wchar_t);
+      size_t length = 0;
+      while (length < limit && wide[length] != L'\0') ++length;
+      text = win32::Utf8(std::wstring_view(wide, length));
+      GlobalUnlock(data);
+    }
+  }
+  CloseClipboard();
+  return text;
+}
+
+void Application::SetClipboardText(const std::string& text) {
+  const std::wstring wide = win32::Wide(text);
+  bool open = false;
+  for (int attempt = 0; attempt < 10 && !(open = OpenClipboard(impl_->window)); ++attempt) {
+    Sleep(10);
+  }
+  if (!open) return;
+  EmptyClipboard();
+  const size_t bytes = (wide.size() + 1) * sizeof(wchar_t);
+  if (HGLOBAL data = GlobalAlloc(GMEM_MOVEABLE, bytes)) {
+    if (void* target = GlobalLock(data)) {
+      std::memcpy(target, wide.c_str(), bytes);
+      GlobalUnlock(data);
+      if (SetClipboardData(CF_UNICODETEXT, data) == nullptr) GlobalFree(data);
+    } else {
+      GlobalFree(data);
+    }
+  }
+  CloseClipboard();
+}
+
+// ---- Application::Impl
+
+void Application::Impl::RemoveForm(Form* form) {
+  forms.erase(std::remove(forms.begin(), forms.end(), form), forms.end());
+  minimized.erase(std::remove(minimized.begin(), minimized.end(), form), minimized.end());
+  for (ModalFrame& frame : modalStack) {
+    frame.disabled.erase(std::remove(frame.disabled.begin(), frame.disabled.end(), form),
+                         frame.disabled.end());
+  }
+  if (theApplication != nullptr && theApplication->MainForm() == form) {
+    theApplication->SetMainForm(nullptr);
+  }
+}
+
+void Application::Impl::ReadSeparator() {
+  wchar_t buffer[8] = {};
+  const int length = GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_SDECIMAL, buffer, 8);
+  separator = length > 1 ? std::wstring(buffer, static_cast<size_t>(length - 1)) : std::wstring();
+}
+
+// Wine's locale functions keep the answer a process had first, so there the changed setting
+// is read where the system keeps the user's regional settings; on Windows GetLocaleInfoEx has
+// already answered the same.
+void Application::Impl::ReadChangedSeparator() {
+  wchar_t buffer[8] = {};
+  DWORD size = sizeof buffer;
+  if (RegGetValueW(HKEY_CURRENT_USER, L"Control Panel\\International", L"sDecimal", RRF_RT_REG_SZ,
+                   nullptr, buffer, &size) == ERROR_SUCCESS) {
+    separator = buffer;
+  }
+}
+
+void Application::Impl::CloseModals() {
+  if (openBoxes > 0)
+    EnumThreadWindows(GetCurrentThreadId(), CloseBox, reinterpret_cast<LPARAM>(window));
+  for (auto it = forms.rbegin(); it != forms.rend(); ++it) {
+    if ((*it)->InModalLoop()) (*it)->Close();
+  }
+}
+
+void Application::Impl::MainFormClosed() {
+  CloseModals();
+  PostQuitMessage(0);
+}
+
+void Application::Impl::ShowProgramButton() {
+  SetWindowTextW(window, win32::Wide(theApplication->Title()).c_str());
+  if (IsWindowVisible(window)) return;
+  // The button's menu: Restore, Minimize and Close.
+  if (HMENU menu = GetSystemMenu(window, FALSE)) {
+    DeleteMenu(menu, SC_MAXIMIZE, MF_BYCOMMAND);
+    DeleteMenu(menu, SC_SIZE, MF_BYCOMMAND);
+    DeleteMenu(menu, SC_MOVE, MF_BYCOMMAND);
+  }
+  ShowWindow(window, SW_SHOWNOACTIVATE);
+}
+
+void Application::Impl::Minimize() {
+  minimized.clear();
+  for (Form* form : forms) {
+    if (!form->IsVisible()) continue;
+    minimized.push_back(form);
+    ShowWindow(form->Backend().window, SW_HIDE);
+  }
+  ShowWindow(window, SW_MINIMIZE);
+}
+
+void Application::Impl::Restore() {
+  ShowWindow(window, SW_RESTORE);
+  std::vector<Form*> shown = std::move(minimized);
+  minimized.clear();
+  for (Form* form : shown) {
+    ShowWindow(form->Backend().window, SW_SHOWNOACTIVATE);
+    form->Backend().SetTopmost(IsWindowEnabled(form->Backend().window) != FALSE);
+  }
+  Form* main = theApplication->MainForm();
+  if (main != nullptr && main->IsVisible() && IsWindowEnabled(main->Backend().window)) {
+    SetForegroundWindow(main->Backend().window);
+  } else if (!shown.empty()) {
+    SetForegroundWindow(shown.back()->Backend().window);
+  }
+}
+
+LRESULT Application::Impl::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+  Application& app = *theApplication;
+  switch (message) {
+    case WM_SYSCOMMAND:
+      switch (wParam & 0xFFF0) {
+        case SC_MINIMIZE:
+          Minimize();
+          return 0;
+        case SC_RESTORE:
+          Restore();
+          return 0;
+        case SC_CLOSE:
+          app.RequestEnd();
+          return 0;
+        default:
+          break;
+      }
+      break;
+    case WM_CLOSE:
+      app.RequestEnd();
+      return 0;
+    case WM_ACTIVATE:
+      // The application window itself takes no input: its activation goes on to the form.
+      if (LOWORD(wParam) != WA_INACTIVE && !IsIconic(window)) {
+        Form* target = nullptr;
+        for (Form* form : forms) {
+          if (form->IsVisible() && IsWindowEnabled(form->Backend().window)) target = form;
+        }
+        if (target != nullptr) SetActiveWindow(target->Backend().window);
+        return 0;
+      }
+      break;
+    case WM_SETTINGCHANGE:
+      if (lParam != 0 && std::wcscmp(reinterpret_cast<const wchar_t*>(lParam), L"intl") == 0) {
+        const std::wstring before = separator;
+        ReadSeparator();
+        if (separator == before) ReadChangedSeparator();
+        if (app.OnSettingsChanged) app.Guard([&app] { app.OnSettingsChanged(); });
+      }
+      break;
+    case WM_QUERYENDSESSION:
+      return TRUE;
+    case WM_ENDSESSION:
+      if (wParam != 0 && !ended) {
+        // The system ends the process once this returns: close what is open and let the
+        // exit-time save write the settings now.
+        ended = true;
+        app.RequestEnd();
+        std::exit(0);
+      }
+      return 0;
+    default:
+      break;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+}  // namespace platform

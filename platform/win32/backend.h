@@ -1,0 +1,248 @@
+#pragma once
+
+// The Win32 backend of the window layer, on the plain Windows API (USER and GDI; comctl32 for
+// the hints, loaded when first needed): what platform/*.h declares, made of the calls a
+// Windows program of this kind is built from.
+//
+//   application.cpp  the hidden application window with the program button, the message loop,
+//                    modal showing, the error box (MessageBoxW), the clipboard, the user's
+//                    decimal separator (GetLocaleInfoEx, WM_SETTINGCHANGE) and the end of a
+//                    session (WM_QUERYENDSESSION, WM_ENDSESSION)
+//   form.cpp         Form: a WS_POPUP window of a CS_DBLCLKS class owned by the application
+//                    window, a retained surface (a DIB section), the mouse rules, the keys,
+//                    key inversion with PATINVERT, outlines with SetWindowRgn, the drag with
+//                    WM_SYSCOMMAND 0xF012
+//   text.cpp         UTF-8 <-> UTF-16, the fonts by their system names (with a Japanese
+//                    fallback), measuring and drawing label texts
+//   hints.cpp        the tool-tip hints: a comctl32 tool-tip window driven by our own timers
+//   popup_menu.cpp   PopupMenu and MenuItem over TrackPopupMenu
+//   button.cpp       Button: an owner-drawn push button with the OK tick
+//
+// This header is the backend's own: the Impl structures and the helpers its files share. It is
+// included only by platform/win32/*.cpp.
+
+#include <windows.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/application.h"
+#include "platform/button.h"
+#include "platform/form.h"
+#include "platform/label.h"
+#include "platform/popup_menu.h"
+#include "platform/types.h"
+
+namespace platform::win32 {
+
+// ---- text.cpp
+
+std::wstring Wide(std::string_view utf8);
+std::string Utf8(std::wstring_view wide);
+
+// The font for `spec`, made once and kept for the life of the process. The family is asked
+// for by its system name; when the system has no such family, a Japanese font it does have
+// stands in (Mincho families by a Mincho font, the others by a Gothic one).
+HFONT FontFor(const FontSpec& spec);
+// The spacing (SetTextCharacterExtra) a text in `spec` is measured and drawn with: for a bold
+// the system makes up from a face without one, which widens every character by a pixel, a
+// pixel less, so that the text takes the width of its regular face, as the face's own bold and
+// the Linux build's made-up bold do; otherwise 0.
+int BoldSpacing(const FontSpec& spec);
+// The flags every label text is drawn and measured with: tabs expanded, "&" underlining.
+constexpr UINT kLabelTextFlags = DT_EXPANDTABS | DT_NOCLIP;
+// Draws a label's text (and background) into `dc`, clipped to the label's rectangle.
+void DrawLabel(HDC dc, const Label& label);
+
+// ---- hints.cpp
+
+// The hints of one form: a tool-tip window shown by our own timers (500, 50 and 2500 ms).
+class Hints {
+ public:
+  static constexpr UINT kPauseMs = 500;
+  static constexpr UINT kShortPauseMs = 50;
+  static constexpr UINT kHidePauseMs = 2500;
+  static constexpr UINT_PTR kShowTimer = 0x4D31;
+  static constexpr UINT_PTR kHideTimer = 0x4D32;
+
+  explicit Hints(HWND owner) : owner_(owner) {}
+  ~Hints();
+  Hints(const Hints&) = delete;
+  Hints& operator=(const Hints&) = delete;
+
+  // The pointer is over `area` (any identity; the same pointer means the same area).
+  void PointerAt(const void* area, const std::string& hint);
+  void PointerLeft();
+  void Press();
+  // A WM_TIMER of the owner; true when it was one of ours.
+  bool OnTimer(UINT_PTR id);
+  bool Showing() const { return showing_; }
+
+ private:
+  void Show();
+  void HideNow();
+  void EnsureTip();
+
+  HWND owner_;
+  HWND tip_ = nullptr;
+  std::wstring text_;
+  const void* area_ = nullptr;
+  bool inArea_ = false;
+  bool showing_ = false;
+};
+
+// ---- application.cpp
+
+// Our own message, posted to a form when an item of its menu was chosen (wParam: the item's
+// command id): the item's handler runs once the menu has closed.
+constexpr UINT kMenuChoiceMessage = WM_APP + 1;
+
+HINSTANCE Instance();
+HWND ApplicationWindow();
+// The window class of every form, registered once.
+const wchar_t* FormClass();
+// The icon of every window of the program (big and small), or none before SetIcon.
+HICON BigIcon();
+HICON SmallIcon();
+
+}  // namespace platform::win32
+
+namespace platform {
+
+struct Application::Impl {
+  HWND window = nullptr;
+  std::vector<Form*> forms;
+  struct ModalFrame {
+    HWND previousActive = nullptr;
+    std::vector<Form*> disabled;
+  };
+  std::vector<ModalFrame> modalStack;
+  // Forms hidden by Minimize on the program button, shown again by Restore.
+  std::vector<Form*> minimized;
+  std::wstring separator;
+  HICON bigIcon = nullptr;
+  HICON smallIcon = nullptr;
+  int openBoxes = 0;
+  bool running = false;
+  bool endRequested = false;
+  bool ended = false;
+
+  void AddForm(Form* form) { forms.push_back(form); }
+  void RemoveForm(Form* form);
+  void ReadSeparator();
+  void ReadChangedSeparator();
+  void CloseModals();
+  void MainFormClosed();
+  void Minimize();
+  void Restore();
+  // The program button: the application window, titled with the application title, shown.
+  void ShowProgramButton();
+  LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+};
+
+struct Form::Impl {
+  Form& form;
+  Application& app;
+  Kind kind;
+  std::wstring title;
+  HWND window = nullptr;
+  int width = 0;
+  int height = 0;
+  Point position;  // where the window is made
+  std::optional<Color> background;
+  FontSpec font{"ＭＳ Ｐゴシック", 12, false, false};
+
+  // The retained surface: a top-down 32-bit DIB section selected into its own DC.
+  HDC surfaceDc = nullptr;
+  HBITMAP surface = nullptr;
+  HGDIOBJ oldSurface = nullptr;
+  std::uint32_t* bits = nullptr;
+  int surfaceWidth = 0;
+  int surfaceHeight = 0;
+  bool rendered = false;  // the surface holds a whole render
+
+  // The outline last handed to the system (none: the whole rectangle).
+  std::optional<Shape> shape;
+
+  Label* captured = nullptr;
+  bool clickArmed = false;
+  bool releasing = false;
+  bool tracking = false;  // WM_MOUSELEAVE asked for
+  bool topmost = false;
+  bool inModal = false;
+  bool modalDone = false;
+
+  // The keys down, by their physical key, with the event of their press.
+  std::vector<std::pair<unsigned, KeyEvent>> keysDown;
+
+  std::unique_ptr<win32::Hints> hints;
+  std::vector<std::unique_ptr<PopupMenu>> menus;
+  std::vector<std::unique_ptr<Button>> buttons;
+  Button* focusButton = nullptr;  // takes the form's focus
+  Button* defaultButton = nullptr;
+
+  Impl(Form& owner, Application& application, std::string caption, Kind formKind);
+  ~Impl();
+
+  // Makes the window (once).
+  void Create();
+  // The surface at the client size; its contents are rendered when first painted.
+  void EnsureSurface();
+  void EnsureRendered();
+  void Render(HRGN region);
+  bool OverWindow(POINT point) const;
+  void SetTopmost(bool on);
+  void Press(UINT message, POINT point, bool second);
+  void Release(UINT message, POINT point);
+  void Move(POINT point, WPARAM buttons);
+  bool Key(UINT message, WPARAM key, LPARAM flags);
+  void ReleaseKeys();
+  LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+  static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  // Translates and dispatches one message of a message loop; keys meant for a form's button
+  // go to the form, which decides what they do.
+  static void Dispatch(MSG& message);
+};
+
+struct MenuItem::Impl {
+  PopupMenu::Impl* menu = nullptr;
+  std::string name;
+  std::string caption;
+  UINT id = 0;
+  bool separator = false;
+  bool checkable = false;
+  bool checked = false;
+  std::function<void()> handler;
+
+  void Update() const;
+};
+
+struct PopupMenu::Impl {
+  Form::Impl* owner = nullptr;
+  std::string name;
+  HMENU menu = nullptr;
+  std::vector<std::unique_ptr<MenuItem>> items;
+
+  // The item of a command id, or none.
+  MenuItem* Find(UINT id) const;
+};
+
+struct Button::Impl {
+  Form::Impl* owner = nullptr;
+  std::string name;
+  std::wstring caption;
+  Kind kind = Kind::Plain;
+  HWND window = nullptr;
+  Button* self = nullptr;
+  bool isDefault = false;
+
+  void Draw(const DRAWITEMSTRUCT& item) const;
+};
+
+}  // namespace platform

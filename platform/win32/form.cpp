@@ -1,0 +1,812 @@
+// Form on Win32: a WS_POPUP window (no border, caption or system menu) of a CS_DBLCLKS class,
+// owned by the application window so that it has no program button of its own, made topmost
+// once right after it is created.
+//
+// It paints from a retained surface, a top-down 32-bit DIB section: WM_PAINT re-renders the
+// area to be painted (background, face, labels) into the surface and copies it to the window.
+// InvertLabel inverts the label's rectangle with PATINVERT and a white brush straight on the
+// window's DC, outside any paint, and XORs the surface's pixels alike; the next paint of that
+// area removes it, as the system's repaint of a covered key does. Outlines are regions made by
+// CreateRectRgn, CreateEllipticRgn or CreateRoundRectRgn and handed to SetWindowRgn (the
+// system owns them afterwards). The drag is WM_SYSCOMMAND with 0xF012, the system's own move.
+//
+// Who calls it: the forms (TForm1, TForm2), through platform/form.h.
+
+#include <windowsx.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/hints.h"
+#include "platform/win32/backend.h"
+
+namespace platform {
+namespace {
+
+constexpr UINT_PTR kMoveCommand = 0xF012;  // SC_MOVE + 2: a move as if the caption were dragged
+
+COLORREF ColorRef(Color color) { return RGB(color.red, color.green, color.blue); }
+
+// The canvas of one re-render: the surface's DC, clipped to the area being re-rendered.
+class SurfaceCanvas final : public Canvas {
+ public:
+  explicit SurfaceCanvas(HDC dc) : dc_(dc) {}
+
+  void DrawPicture(Point at, const Picture& picture) override {
+    if (picture.IsNull()) return;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = picture.width;
+    info.bmiHeader.biHeight = -picture.height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    if (picture.opaque) {
+      // The picture copied 1:1 (SRCCOPY), as BitBlt from a bitmap of it does.
+      SetDIBitsToDevice(
+          dc_, at.x, at.y, static_cast<DWORD>(picture.width), static_cast<DWORD>(picture.height), 0,
+          0, 0, static_cast<UINT>(picture.height), picture.pixels.data(), &info, DIB_RGB_COLORS);
+      return;
+    }
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (bitmap == nullptr) return;
+    auto* target = static_cast<std::uint32_t*>(bits);
+    for (size_t i = 0; i < picture.pixels.size(); ++i) {
+      const std::uint32_t p = picture.pixels[i];
+      const std::uint32_t a = p >> 24;
+      auto Channel = [&](int shift) { return (((p >> shift) & 0xFF) * a / 255) << shift; };
+      target[i] = (a << 24) | Channel(16) | Channel(8) | Channel(0);
+    }
+    HDC source = CreateCompatibleDC(dc_);
+    HGDIOBJ old = SelectObject(source, bitmap);
+    const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    GdiAlphaBlend(dc_, at.x, at.y, picture.width, picture.height, source, 0, 0, picture.width,
+                  picture.height, blend);
+    SelectObject(source, old);
+    DeleteDC(source);
+    DeleteObject(bitmap);
+  }
+
+ private:
+  HDC dc_;
+};
+
+HRGN RegionOf(const Shape& shape) {
+  switch (shape.kind) {
+    case Shape::Kind::Ellipse:
+      return CreateEllipticRgn(shape.left, shape.top, shape.right, shape.bottom);
+    case Shape::Kind::RoundRect:
+      return CreateRoundRectRgn(shape.left, shape.top, shape.right, shape.bottom,
+                                shape.ellipseWidth, shape.ellipseHeight);
+    case Shape::Kind::Rect:
+      break;
+  }
+  return CreateRectRgn(shape.left, shape.top, shape.right, shape.bottom);
+}
+
+unsigned Modifiers() {
+  unsigned held = kNoModifier;
+  if (GetKeyState(VK_SHIFT) < 0) held |= kShift;
+  if (GetKeyState(VK_CONTROL) < 0) held |= kCtrl;
+  if (GetKeyState(VK_MENU) < 0) held |= kAlt;
+  return held;
+}
+
+Key KeyOf(WPARAM virtualKey, bool extended, const std::string& text) {
+  if (virtualKey >= VK_NUMPAD0 && virtualKey <= VK_NUMPAD9) {
+    return static_cast<Key>(static_cast<int>(Key::Pad0) +
+                            static_cast<int>(virtualKey - VK_NUMPAD0));
+  }
+  switch (virtualKey) {
+    case VK_DECIMAL:
+      return Key::PadDecimal;
+    case VK_ADD:
+      return Key::PadPlus;
+    case VK_SUBTRACT:
+      return Key::PadMinus;
+    case VK_MULTIPLY:
+      return Key::PadMultiply;
+    case VK_DIVIDE:
+      return Key::PadDivide;
+    case VK_RETURN:
+      return extended ? Key::PadEnter : Key::Enter;
+    case VK_BACK:
+      return Key::BackSpace;
+    case VK_ESCAPE:
+      return Key::Escape;
+    case VK_DELETE:
+      return Key::Delete;
+    case VK_INSERT:
+      return Key::Insert;
+    case VK_SPACE:
+      return Key::Space;
+    case VK_APPS:
+      return Key::Menu;
+    case VK_F4:
+      return Key::F4;
+    default:
+      break;
+  }
+  if (virtualKey >= '0' && virtualKey <= '9' &&
+      text == std::string(1, static_cast<char>(virtualKey))) {
+    return static_cast<Key>(static_cast<int>(Key::Digit0) + static_cast<int>(virtualKey - '0'));
+  }
+  if (text.size() == 1) {
+    switch (text[0]) {
+      case '.':
+        return Key::Point;
+      case '+':
+        return Key::Plus;
+      case '-':
+        return Key::Minus;
+      case '*':
+        return Key::Multiply;
+      case '/':
+        return Key::Divide;
+      case '=':
+        return Key::Equals;
+      default:
+        break;
+    }
+  }
+  return Key::Other;
+}
+
+// What the key types: the WM_CHAR that TranslateMessage has queued behind the key, taken from
+// the queue. With Ctrl held the character is a control code; the letter itself is reported.
+std::string TypedText(HWND window, WPARAM virtualKey, unsigned modifiers) {
+  MSG typed{};
+  std::wstring text;
+  while (PeekMessageW(&typed, window, WM_CHAR, WM_CHAR, PM_REMOVE)) {
+    text.push_back(static_cast<wchar_t>(typed.wParam));
+    if (!IS_HIGH_SURROGATE(static_cast<wchar_t>(typed.wParam))) break;
+  }
+  while (PeekMessageW(&typed, window, WM_SYSCHAR, WM_SYSCHAR, PM_REMOVE)) {
+  }
+  if ((modifiers & kCtrl) != 0 && virtualKey >= 'A' && virtualKey <= 'Z') {
+    return std::string(1, static_cast<char>(virtualKey - 'A' + 'a'));
+  }
+  if (text.size() == 1 && text[0] < 0x20) return {};
+  return win32::Utf8(text);
+}
+
+// The key's physical identity: its scan code with the extended-key bit (a key the system
+// made up without one is told by its virtual key).
+unsigned PhysicalKey(WPARAM virtualKey, LPARAM flags) {
+  const auto scan = static_cast<unsigned>((flags >> 16) & 0x1FF);
+  return scan != 0 ? scan : 0x10000u | static_cast<unsigned>(virtualKey);
+}
+
+// Sets the event's physical key where the interface has that field.
+template <class Event>
+void SetPhysical(Event& event, unsigned physical) {
+  if constexpr (requires { event.physical; }) event.physical = physical;
+}
+
+}  // namespace
+
+// ---- Form
+
+Form::Form(Application& app, std::string title, Kind kind)
+    : app_(app), impl_(std::make_unique<Impl>(*this, app, std::move(title), kind)) {
+  // A tool window (the message window) is hidden until its first showing: its window is made
+  // then, which is start-up time the calculator's first frame need not wait for.
+  if (kind == Kind::Main) impl_->Create();
+  app.Backend().AddForm(this);
+}
+
+Form::~Form() {
+  if (impl_->inModal) impl_->modalDone = true;
+  app_.Backend().RemoveForm(this);
+}
+
+PopupMenu& Form::AddPopupMenu(std::string name) {
+  auto impl = std::make_unique<PopupMenu::Impl>();
+  impl->owner = impl_.get();
+  impl->name = std::move(name);
+  impl->menu = CreatePopupMenu();
+  impl_->menus.push_back(std::make_unique<PopupMenu>(std::move(impl)));
+  return *impl_->menus.back();
+}
+
+Button& Form::AddButton(std::string name, const std::string& caption, Button::Kind kind) {
+  auto impl = std::make_unique<Button::Impl>();
+  impl->owner = impl_.get();
+  impl->name = std::move(name);
+  impl->caption = win32::Wide(caption);
+  impl->kind = kind;
+  impl_->Create();
+  impl->window = CreateWindowExW(0, L"BUTTON", impl->caption.c_str(),
+                                 WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, 0, 0, 75, 25,
+                                 impl_->window, nullptr, win32::Instance(), nullptr);
+  SendMessageW(impl->window, WM_SETFONT, reinterpret_cast<WPARAM>(win32::FontFor(impl_->font)),
+               FALSE);
+  Button::Impl* raw = impl.get();
+  impl_->buttons.push_back(std::make_unique<Button>(std::move(impl)));
+  raw->self = impl_->buttons.back().get();
+  SetWindowLongPtrW(raw->window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(raw->self));
+  return *impl_->buttons.back();
+}
+
+void Form::SetClientSize(int width, int height) {
+  impl_->width = width;
+  impl_->height = height;
+  // No border: the window is its client area.
+  if (impl_->window != nullptr) {
+    SetWindowPos(impl_->window, nullptr, 0, 0, width, height,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  impl_->EnsureSurface();
+}
+
+int Form::ClientWidth() const { return impl_->width; }
+int Form::ClientHeight() const { return impl_->height; }
+
+void Form::SetBackgroundColor(Color color) {
+  impl_->background = color;
+  InvalidateAll();
+}
+
+void Form::SetFont(const FontSpec& font) {
+  impl_->font = font;
+  for (const auto& button : impl_->buttons) {
+    SendMessageW(button->Backend().window, WM_SETFONT,
+                 reinterpret_cast<WPARAM>(win32::FontFor(font)), TRUE);
+  }
+}
+
+Point Form::Position() const {
+  if (impl_->window == nullptr) return impl_->position;
+  RECT rect{};
+  GetWindowRect(impl_->window, &rect);
+  return {rect.left, rect.top};
+}
+
+void Form::SetPosition(int left, int top) {
+  impl_->position = {left, top};
+  if (impl_->window == nullptr) return;
+  SetWindowPos(impl_->window, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+Point Form::ClientToScreen(Point point) const {
+  if (impl_->window == nullptr) return impl_->position + point;
+  POINT p{point.x, point.y};
+  ::ClientToScreen(impl_->window, &p);
+  return {p.x, p.y};
+}
+
+double Form::PixelRatio() const { return 1.0; }
+
+void Form::Show() {
+  impl_->Create();
+  ShowWindow(impl_->window, SW_SHOW);
+  // The first frame before the program button: it need not wait for it.
+  UpdateWindow(impl_->window);
+  app_.Backend().ShowProgramButton();
+}
+
+void Form::Hide() {
+  if (impl_->hints) impl_->hints->PointerLeft();
+  impl_->captured = nullptr;
+  if (impl_->inModal) impl_->modalDone = true;
+  if (impl_->window != nullptr) ShowWindow(impl_->window, SW_HIDE);
+}
+
+void Form::Close() {
+  const bool modal = impl_->inModal;
+  Hide();
+  if (!modal && app_.MainForm() == this) app_.Backend().MainFormClosed();
+}
+
+bool Form::IsVisible() const {
+  return impl_->window != nullptr && IsWindowVisible(impl_->window) != FALSE;
+}
+
+bool Form::IsActive() const {
+  return impl_->window != nullptr && GetActiveWindow() == impl_->window;
+}
+
+void Form::Invalidate(const Rect& area) {
+  // Before the window exists the first paint renders everything anyway.
+  if (area.IsEmpty() || impl_->window == nullptr) return;
+  const RECT rect{area.left, area.top, area.Right(), area.Bottom()};
+  InvalidateRect(impl_->window, &rect, FALSE);
+}
+
+void Form::InvalidateAll() {
+  if (impl_->window != nullptr) InvalidateRect(impl_->window, nullptr, FALSE);
+}
+
+void Form::InvertLabel(const Label& label) {
+  impl_->EnsureRendered();
+  const Rect bounds = label.Bounds();
+  // The surface first, so that a copy of it to the screen shows the same.
+  GdiFlush();
+  const int left = std::max(0, bounds.left);
+  const int top = std::max(0, bounds.top);
+  const int right = std::min(impl_->surfaceWidth, bounds.Right());
+  const int bottom = std::min(impl_->surfaceHeight, bounds.Bottom());
+  for (int y = top; y < bottom; ++y) {
+    std::uint32_t* line = impl_->bits + static_cast<size_t>(y) * impl_->surfaceWidth;
+    for (int x = left; x < right; ++x) line[x] ^= 0x00FFFFFFu;
+  }
+  // Then the screen: the window's DC with a solid white brush, each pixel's colour negated.
+  if (impl_->window == nullptr) return;
+  HDC dc = GetDC(impl_->window);
+  HGDIOBJ old = SelectObject(dc, GetStockObject(WHITE_BRUSH));
+  BitBlt(dc, bounds.left, bounds.top, bounds.width, bounds.height, nullptr, 0, 0, PATINVERT);
+  SelectObject(dc, old);
+  ReleaseDC(impl_->window, dc);
+}
+
+void Form::SetShape(const Shape& shape, bool redraw) {
+  impl_->Create();
+  impl_->shape = shape;
+  // The system owns the region from here on.
+  SetWindowRgn(impl_->window, RegionOf(shape), redraw ? TRUE : FALSE);
+  if (redraw) InvalidateRect(impl_->window, nullptr, FALSE);
+}
+
+void Form::StartWindowDrag() {
+  if (impl_->window == nullptr) return;
+  ReleaseCapture();
+  SendMessageW(impl_->window, WM_SYSCOMMAND, kMoveCommand, 0);
+}
+
+void Form::ShowModal() {
+  if (impl_->inModal) return;
+  impl_->Create();
+  app_.BeginModal(this);
+  app_.Guard([this] { BeforeShow(); });
+  impl_->inModal = true;
+  impl_->modalDone = false;
+  Show();
+  SetForegroundWindow(impl_->window);
+  if (impl_->focusButton != nullptr) SetFocus(impl_->focusButton->Backend().window);
+  MSG message{};
+  while (!impl_->modalDone) {
+    const BOOL got = GetMessageW(&message, nullptr, 0, 0);
+    if (got == 0) {
+      // The end of the program was asked for: the outer loop sees it too.
+      PostQuitMessage(static_cast<int>(message.wParam));
+      break;
+    }
+    if (got < 0) break;
+    Impl::Dispatch(message);
+  }
+  impl_->inModal = false;
+  impl_->modalDone = false;
+  ShowWindow(impl_->window, SW_HIDE);
+  app_.EndModal();
+}
+
+bool Form::InModalLoop() const { return impl_->inModal; }
+
+Picture Form::Surface() const {
+  impl_->EnsureRendered();
+  GdiFlush();
+  Picture picture;
+  picture.width = impl_->surfaceWidth;
+  picture.height = impl_->surfaceHeight;
+  picture.pixels.assign(impl_->bits,
+                        impl_->bits + static_cast<size_t>(picture.width) * picture.height);
+  for (auto& pixel : picture.pixels) pixel |= 0xFF000000u;
+  return picture;
+}
+
+// ---- Form::Impl
+
+Form::Impl::Impl(Form& owner, Application& application, std::string caption, Kind formKind)
+    : form(owner), app(application), kind(formKind), title(win32::Wide(caption)) {}
+
+Form::Impl::~Impl() {
+  buttons.clear();
+  menus.clear();
+  hints.reset();
+  if (window != nullptr) {
+    SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+    DestroyWindow(window);
+  }
+  if (surfaceDc != nullptr) {
+    SelectObject(surfaceDc, oldSurface);
+    DeleteDC(surfaceDc);
+  }
+  if (surface != nullptr) DeleteObject(surface);
+}
+
+void Form::Impl::Create() {
+  if (window != nullptr) return;
+  window = CreateWindowExW(0, win32::FormClass(), title.c_str(), WS_POPUP | WS_CLIPCHILDREN,
+                           position.x, position.y, width, height, win32::ApplicationWindow(),
+                           nullptr, win32::Instance(), this);
+  hints = std::make_unique<win32::Hints>(window);
+  if (HICON big = win32::BigIcon())
+    SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
+  if (HICON small = win32::SmallIcon()) {
+    SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
+  }
+  // Topmost once, right after creation, without moving, sizing or activating.
+  topmost = true;
+  SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+void Form::Impl::EnsureSurface() {
+  const int w = std::max(1, width);
+  const int h = std::max(1, height);
+  if (surface != nullptr && surfaceWidth == w && surfaceHeight == h) return;
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = w;
+  info.bmiHeader.biHeight = -h;  // rows from the top
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* pixels = nullptr;
+  HBITMAP fresh = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &pixels, nullptr, 0);
+  if (fresh == nullptr) return;
+  if (surfaceDc == nullptr) {
+    surfaceDc = CreateCompatibleDC(nullptr);
+    oldSurface = SelectObject(surfaceDc, fresh);
+  } else {
+    SelectObject(surfaceDc, fresh);
+  }
+  if (surface != nullptr) DeleteObject(surface);
+  surface = fresh;
+  bits = static_cast<std::uint32_t*>(pixels);
+  surfaceWidth = w;
+  surfaceHeight = h;
+  rendered = false;
+}
+
+void Form::Impl::EnsureRendered() {
+  EnsureSurface();
+  if (rendered) return;
+  HRGN all = CreateRectRgn(0, 0, surfaceWidth, surfaceHeight);
+  Render(all);
+  DeleteObject(all);
+  rendered = true;
+}
+
+void Form::Impl::Render(HRGN region) {
+  SelectClipRgn(surfaceDc, region);
+  RECT all{0, 0, surfaceWidth, surfaceHeight};
+  HBRUSH brush =
+      background ? CreateSolidBrush(ColorRef(*background)) : GetSysColorBrush(COLOR_BTNFACE);
+  FillRect(surfaceDc, &all, brush);
+  if (background) DeleteObject(brush);
+  SurfaceCanvas canvas(surfaceDc);
+  app.Guard([&] { form.PaintFace(canvas); });
+  for (const auto& label : form.Labels()) {
+    if (!label->Visible()) continue;
+    const Rect b = label->Bounds();
+    const RECT rect{b.left, b.top, b.Right(), b.Bottom()};
+    if (b.IsEmpty() || !RectInRegion(region, &rect)) continue;
+    win32::DrawLabel(surfaceDc, *label);
+  }
+  SelectClipRgn(surfaceDc, nullptr);
+  GdiFlush();
+}
+
+bool Form::Impl::OverWindow(POINT point) const {
+  if (point.x < 0 || point.y < 0 || point.x >= width || point.y >= height) return false;
+  if (!shape) return true;
+  HRGN region = RegionOf(*shape);
+  const bool inside = PtInRegion(region, point.x, point.y) != FALSE;
+  DeleteObject(region);
+  return inside;
+}
+
+void Form::Impl::SetTopmost(bool on) {
+  if (!topmost) return;
+  SetWindowPos(window, on ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+               SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+void Form::Impl::Press(UINT message, POINT point, bool second) {
+  hints->Press();
+  Label* label = form.LabelAt({point.x, point.y});
+  switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+      if (label != nullptr) {
+        // All mouse messages go to the form until the release, even outside the window.
+        SetCapture(window);
+        captured = label;
+        // Every press on a key is a key press of its own, also the second and third of a quick
+        // series (WM_LBUTTONDBLCLK): no press is lost.
+        clickArmed = true;
+        if (label->OnMouseDown) app.Guard([label] { label->OnMouseDown(*label); });
+      } else if (!second) {
+        app.Guard([this] { form.BarePress(); });
+      }
+      break;
+    default:  // the right and middle buttons: no capture
+      if (label != nullptr && label->OnMouseDown) {
+        app.Guard([label] { label->OnMouseDown(*label); });
+      }
+      break;
+  }
+}
+
+void Form::Impl::Release(UINT message, POINT point) {
+  switch (message) {
+    case WM_LBUTTONUP: {
+      Label* label = captured;
+      captured = nullptr;
+      releasing = true;
+      if (GetCapture() == window) ReleaseCapture();
+      releasing = false;
+      if (label == nullptr) return;
+      const bool armed = clickArmed;
+      clickArmed = false;
+      // The click runs between the two inversions; when it fails the key stays inverted.
+      app.Guard([&] {
+        if (armed && label->Bounds().Contains({point.x, point.y}) && label->OnClick) {
+          label->OnClick(*label);
+        }
+        if (label->OnMouseUp) label->OnMouseUp(*label);
+      });
+      break;
+    }
+    default: {
+      if (!OverWindow(point)) return;
+      Label* label = form.LabelAt({point.x, point.y});
+      const bool menu = message == WM_RBUTTONUP;
+      POINT screen = point;
+      ::ClientToScreen(window, &screen);
+      app.Guard([&] {
+        if (label != nullptr && label->OnMouseUp) label->OnMouseUp(*label);
+        if (menu && form.OnContextMenu) form.OnContextMenu({screen.x, screen.y});
+      });
+      break;
+    }
+  }
+}
+
+void Form::Impl::Move(POINT point, WPARAM buttons) {
+  if (!tracking) {
+    TRACKMOUSEEVENT track{};
+    track.cbSize = sizeof track;
+    track.dwFlags = TME_LEAVE;
+    track.hwndTrack = window;
+    tracking = TrackMouseEvent(&track) != FALSE;
+  }
+  if ((buttons & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) != 0) return;
+  const Label* label = form.LabelAt({point.x, point.y});
+  hints->PointerAt(label, HintAt(form, label));
+}
+
+bool Form::Impl::Key(UINT message, WPARAM virtualKey, LPARAM flags) {
+  const bool down = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
+  const unsigned physical = PhysicalKey(virtualKey, flags);
+  KeyEvent event;
+  event.modifiers = Modifiers();
+  event.autoRepeat = down && (flags & (1 << 30)) != 0;
+  SetPhysical(event, physical);
+  if (down) {
+    event.text = TypedText(window, virtualKey, event.modifiers);
+    event.key = KeyOf(virtualKey, (flags & (1 << 24)) != 0, event.text);
+  } else {
+    // A release is the key of its press, whatever Shift does meanwhile.
+    event.key = KeyOf(virtualKey, (flags & (1 << 24)) != 0, std::string());
+    for (auto it = keysDown.begin(); it != keysDown.end(); ++it) {
+      if (it->first == physical) {
+        event.key = it->second.key;
+        event.text = it->second.text;
+        keysDown.erase(it);
+        break;
+      }
+    }
+  }
+  if (down) {
+    hints->Press();
+    if (event.key == Key::F4 && event.Only(kAlt)) {
+      app.Guard([this] { form.Close(); });
+      return true;
+    }
+    if (event.key == Key::Menu && event.Only(kNoModifier)) {
+      if (form.OnMenuKey) app.Guard([this] { form.OnMenuKey(); });
+      return true;
+    }
+    if (form.OnKeyDown) {
+      if (!event.autoRepeat) {
+        bool known = false;
+        for (const auto& held : keysDown) known = known || held.first == physical;
+        if (!known) keysDown.emplace_back(physical, event);
+      }
+      app.Guard([&] { form.OnKeyDown(event); });
+    } else if (!event.autoRepeat && event.Only(kNoModifier)) {
+      // A form that takes no keys itself: Enter pushes the default button, Space the focused
+      // one, as in a dialog.
+      Button* target = nullptr;
+      if (event.key == Key::Enter || event.key == Key::PadEnter) target = defaultButton;
+      if (event.key == Key::Space) {
+        for (const auto& button : buttons) {
+          if (button->Focused()) target = button.get();
+        }
+      }
+      if (target != nullptr) target->Click();
+    }
+    return message == WM_KEYDOWN;
+  }
+  if (form.OnKeyUp) app.Guard([&] { form.OnKeyUp(event); });
+  return message == WM_KEYUP;
+}
+
+// The window lost the keyboard with keys still down: their releases will go elsewhere, so
+// they are released here.
+void Form::Impl::ReleaseKeys() {
+  std::vector<std::pair<unsigned, KeyEvent>> down;
+  down.swap(keysDown);
+  if (!form.OnKeyUp) return;
+  for (auto& [physical, event] : down) {
+    event.autoRepeat = false;
+    event.modifiers = kNoModifier;
+    app.Guard([&] { form.OnKeyUp(event); });
+  }
+}
+
+void Form::Impl::Dispatch(MSG& message) {
+  if (message.message >= WM_KEYFIRST && message.message <= WM_KEYLAST && message.hwnd != nullptr) {
+    // A form's buttons take no keys themselves: the form decides what a key does.
+    HWND root = GetAncestor(message.hwnd, GA_ROOT);
+    if (root != nullptr && root != message.hwnd) {
+      wchar_t name[32] = {};
+      GetClassNameW(root, name, 32);
+      if (std::wcscmp(name, win32::FormClass()) == 0) message.hwnd = root;
+    }
+  }
+  TranslateMessage(&message);
+  DispatchMessageW(&message);
+}
+
+LRESULT CALLBACK Form::Impl::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    static_cast<Impl*>(create->lpCreateParams)->window = window;
+  }
+  auto* impl = reinterpret_cast<Impl*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (impl != nullptr) {
+    try {
+      return impl->Handle(message, wParam, lParam);
+    } catch (...) {
+      // Nothing may cross the system's code; the handlers have their own guard.
+    }
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+LRESULT Form::Impl::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+  const POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+  switch (message) {
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_PAINT: {
+      EnsureSurface();
+      HRGN update = CreateRectRgn(0, 0, 0, 0);
+      if (rendered) {
+        GetUpdateRgn(window, update, FALSE);
+      } else {
+        // The first paint renders the whole surface.
+        SetRectRgn(update, 0, 0, surfaceWidth, surfaceHeight);
+        rendered = true;
+      }
+      PAINTSTRUCT paint{};
+      HDC dc = BeginPaint(window, &paint);
+      Render(update);
+      DeleteObject(update);
+      const RECT& r = paint.rcPaint;
+      BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, surfaceDc, r.left, r.top,
+             SRCCOPY);
+      EndPaint(window, &paint);
+      return 0;
+    }
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+      Press(message, point, false);
+      return 0;
+    case WM_LBUTTONDBLCLK:
+      Press(WM_LBUTTONDOWN, point, true);
+      return 0;
+    case WM_RBUTTONDBLCLK:
+      Press(WM_RBUTTONDOWN, point, true);
+      return 0;
+    case WM_MBUTTONDBLCLK:
+      Press(WM_MBUTTONDOWN, point, true);
+      return 0;
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONUP:
+      Release(message, point);
+      return 0;
+    case WM_CAPTURECHANGED:
+      // The capture taken away while a key is held (another window took it): the key is
+      // restored, its action does not run.
+      if (!releasing && captured != nullptr && reinterpret_cast<HWND>(lParam) != window) {
+        Label* label = captured;
+        captured = nullptr;
+        clickArmed = false;
+        if (label->OnMouseUp) app.Guard([label] { label->OnMouseUp(*label); });
+      }
+      return 0;
+    case WM_MOUSEMOVE:
+      Move(point, wParam);
+      return 0;
+    case WM_MOUSELEAVE:
+      tracking = false;
+      hints->PointerLeft();
+      return 0;
+    case WM_TIMER:
+      if (hints->OnTimer(wParam)) return 0;
+      break;
+    case WM_CONTEXTMENU:
+      // The menu opens on the right release and on the menu key, both handled above.
+      return 0;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+      if (Key(message, wParam, lParam)) return 0;
+      break;
+    case WM_CHAR:
+      return 0;
+    case WM_ACTIVATE:
+      if (LOWORD(wParam) == WA_INACTIVE) {
+        hints->PointerLeft();
+        ReleaseKeys();
+      } else if (focusButton != nullptr) {
+        SetFocus(focusButton->Backend().window);
+        return 0;
+      }
+      break;
+    case WM_SETFOCUS:
+      if (focusButton != nullptr) {
+        SetFocus(focusButton->Backend().window);
+        return 0;
+      }
+      break;
+    case WM_CLOSE:
+      app.Guard([this] { form.Close(); });
+      return 0;
+    case WM_SYSCOMMAND:
+      if ((wParam & 0xFFF0) == SC_CLOSE) {
+        app.Guard([this] { form.Close(); });
+        return 0;
+      }
+      break;
+    case WM_COMMAND:
+      if (HIWORD(wParam) == BN_CLICKED && lParam != 0) {
+        if (auto* button = reinterpret_cast<Button*>(
+                GetWindowLongPtrW(reinterpret_cast<HWND>(lParam), GWLP_USERDATA))) {
+          button->Click();
+          return 0;
+        }
+      }
+      break;
+    case WM_DRAWITEM: {
+      const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+      if (auto* button =
+              reinterpret_cast<Button*>(GetWindowLongPtrW(item->hwndItem, GWLP_USERDATA))) {
+        button->Backend().Draw(*item);
+        return TRUE;
+      }
+      break;
+    }
+    case win32::kMenuChoiceMessage:
+      for (const auto& menu : menus) {
+        if (MenuItem* item = menu->Backend().Find(static_cast<UINT>(wParam))) {
+          item->Choose();
+          return 0;
+        }
+      }
+      return 0;
+    default:
+      break;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+}  // namespace platform

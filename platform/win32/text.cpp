@@ -1,0 +1,259 @@
+// Texts and fonts of the Win32 backend: UTF-8 <-> UTF-16 at the boundary of the Windows calls,
+// the fonts by the names the windows give (CreateFontW, with a Japanese stand-in when the
+// system lacks one), and the measuring and drawing of label texts with DrawTextW.
+//
+// Who calls it: the other files of platform/win32 and, through label.h, the forms.
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <mutex>
+#include <tuple>
+
+#include "platform/win32/backend.h"
+
+namespace platform::win32 {
+namespace {
+
+int CALLBACK FoundFamily(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
+  *reinterpret_cast<bool*>(found) = true;
+  return 0;
+}
+
+bool SystemHasFamily(const std::wstring& family) {
+  if (family.empty() || family.size() >= LF_FACESIZE) return false;
+  LOGFONTW query{};
+  query.lfCharSet = DEFAULT_CHARSET;
+  family.copy(query.lfFaceName, LF_FACESIZE - 1);
+  bool found = false;
+  HDC dc = GetDC(nullptr);
+  EnumFontFamiliesExW(dc, &query, FoundFamily, reinterpret_cast<LPARAM>(&found), 0);
+  ReleaseDC(nullptr, dc);
+  return found;
+}
+
+// Japanese fonts that Windows (and the IPA fonts elsewhere) bring, in order of preference.
+constexpr std::array<const wchar_t*, 6> kMinchoStandIns = {
+    L"ＭＳ 明朝", L"ＭＳ Ｐ明朝", L"Yu Mincho", L"IPAPMincho", L"IPAMincho", L"Noto Serif CJK JP"};
+constexpr std::array<const wchar_t*, 8> kGothicStandIns = {
+    L"ＭＳ Ｐゴシック", L"ＭＳ ゴシック", L"MS UI Gothic", L"Meiryo",
+    L"Yu Gothic",       L"IPAPGothic",    L"IPAGothic",    L"Noto Sans CJK JP"};
+
+std::wstring FamilyOnThisSystem(const std::wstring& wanted) {
+  if (SystemHasFamily(wanted)) return wanted;
+  const bool mincho =
+      wanted.find(L"明朝") != std::wstring::npos || wanted.find(L"Mincho") != std::wstring::npos;
+  auto Try = [](const auto& list) -> std::wstring {
+    for (const wchar_t* family : list) {
+      if (SystemHasFamily(family)) return family;
+    }
+    return {};
+  };
+  std::wstring found = mincho ? Try(kMinchoStandIns) : Try(kGothicStandIns);
+  if (found.empty()) found = mincho ? Try(kGothicStandIns) : Try(kMinchoStandIns);
+  // Nothing we know: the font mapper picks a font with Japanese characters.
+  return found;
+}
+
+struct FontKey {
+  std::string family;
+  int pixelSize;
+  bool bold;
+  bool italic;
+  bool operator<(const FontKey& other) const {
+    return std::tie(family, pixelSize, bold, italic) <
+           std::tie(other.family, other.pixelSize, other.bold, other.italic);
+  }
+};
+
+// Measures with the default DC of the screen: labels measure before their window exists.
+HDC MeasuringDc() {
+  static HDC dc = CreateCompatibleDC(nullptr);
+  return dc;
+}
+
+}  // namespace
+
+std::wstring Wide(std::string_view utf8) {
+  if (utf8.empty()) return {};
+  const int length =
+      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring wide(static_cast<size_t>(length), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), length);
+  return wide;
+}
+
+std::string Utf8(std::wstring_view wide) {
+  if (wide.empty()) return {};
+  const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+                                         nullptr, 0, nullptr, nullptr);
+  std::string utf8(static_cast<size_t>(length), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), length,
+                      nullptr, nullptr);
+  return utf8;
+}
+
+std::mutex& FontLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+// The family that stands for each family name asked for.
+std::map<std::wstring, std::wstring>& Families() {
+  static std::map<std::wstring, std::wstring> families;
+  return families;
+}
+
+const std::wstring& FamilyFor(const std::wstring& wanted) {
+  auto& families = Families();
+  auto family = families.find(wanted);
+  if (family == families.end()) family = families.emplace(wanted, FamilyOnThisSystem(wanted)).first;
+  return family->second;
+}
+
+HFONT FontFor(const FontSpec& spec) {
+  static std::map<FontKey, HFONT> fonts;
+  const std::lock_guard<std::mutex> hold(FontLock());
+  const FontKey key{spec.family, spec.pixelSize, spec.bold, spec.italic};
+  if (auto it = fonts.find(key); it != fonts.end()) return it->second;
+  const std::wstring& family = FamilyFor(Wide(spec.family));
+  // A negative height asks for the character height (the em) in pixels, as the size is given.
+  HFONT font = CreateFontW(-spec.pixelSize, 0, 0, 0, spec.bold ? FW_BOLD : FW_NORMAL,
+                           spec.italic ? TRUE : FALSE, FALSE, FALSE, SHIFTJIS_CHARSET,
+                           OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                           DEFAULT_PITCH | FF_DONTCARE, family.c_str());
+  if (font == nullptr) font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  fonts.emplace(key, font);
+  return font;
+}
+
+int BoldSpacing(const FontSpec& spec) {
+  if (!spec.bold) return 0;
+  static std::map<FontKey, int> spacing;
+  const FontKey key{spec.family, spec.pixelSize, spec.bold, spec.italic};
+  {
+    const std::lock_guard<std::mutex> hold(FontLock());
+    if (auto it = spacing.find(key); it != spacing.end()) return it->second;
+  }
+  FontSpec regular = spec;
+  regular.bold = false;
+  HDC dc = MeasuringDc();
+  auto Advance = [dc](HFONT font) {
+    HGDIOBJ old = SelectObject(dc, font);
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, L"0000000000", 10, &extent);
+    SelectObject(dc, old);
+    return extent.cx;
+  };
+  const long wider = Advance(FontFor(spec)) - Advance(FontFor(regular));
+  // A whole pixel more per character: the system's made-up bold of a face without one.
+  const int extra = wider >= 10 ? -static_cast<int>(wider / 10) : 0;
+  const std::lock_guard<std::mutex> hold(FontLock());
+  spacing.emplace(key, extra);
+  return extra;
+}
+
+void DrawLabel(HDC dc, const Label& label) {
+  const Rect bounds = label.Bounds();
+  RECT rect{bounds.left, bounds.top, bounds.Right(), bounds.Bottom()};
+  if (const auto& background = label.Background()) {
+    HBRUSH brush = CreateSolidBrush(RGB(background->red, background->green, background->blue));
+    FillRect(dc, &rect, brush);
+    DeleteObject(brush);
+  }
+  if (label.Text().empty()) return;
+  const std::wstring text = Wide(label.Text());
+  const int spacing = SetTextCharacterExtra(dc, BoldSpacing(label.Font()));
+  HGDIOBJ old = SelectObject(dc, FontFor(label.Font()));
+  const Color color = label.TextColor();
+  SetTextColor(dc, RGB(color.red, color.green, color.blue));
+  SetBkMode(dc, TRANSPARENT);
+  UINT flags = kLabelTextFlags;
+  switch (label.HAlign()) {
+    case HorizontalAlign::Left:
+      flags |= DT_LEFT;
+      break;
+    case HorizontalAlign::Center:
+      flags |= DT_CENTER;
+      break;
+    case HorizontalAlign::Right:
+      flags |= DT_RIGHT;
+      break;
+  }
+  if (label.VAlign() != VerticalAlign::Top) {
+    RECT need = rect;
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &need, flags | DT_CALCRECT);
+    const int spare = (rect.bottom - rect.top) - (need.bottom - need.top);
+    rect.top += label.VAlign() == VerticalAlign::Center ? spare / 2 : spare;
+  }
+  const int saved = SaveDC(dc);
+  IntersectClipRect(dc, bounds.left, bounds.top, bounds.Right(), bounds.Bottom());
+  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &rect, flags);
+  RestoreDC(dc, saved);
+  SelectObject(dc, old);
+  SetTextCharacterExtra(dc, spacing);
+}
+
+}  // namespace platform::win32
+
+namespace platform {
+
+Size MeasureText(const FontSpec& font, std::string_view text) {
+  const std::wstring wide = win32::Wide(text.empty() ? std::string_view(" ") : text);
+  HDC dc = win32::MeasuringDc();
+  const int spacing = SetTextCharacterExtra(dc, win32::BoldSpacing(font));
+  HGDIOBJ old = SelectObject(dc, win32::FontFor(font));
+  RECT need{0, 0, 0, 0};
+  DrawTextW(dc, wide.c_str(), static_cast<int>(wide.size()), &need,
+            win32::kLabelTextFlags | DT_CALCRECT | DT_LEFT);
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(dc, &metrics);
+  // A slanted last character reaches past its advance: the text needs that much more.
+  int overhang = 0;
+  ABC last{};
+  if (!wide.empty() && GetCharABCWidthsW(dc, wide.back(), wide.back(), &last) && last.abcC < 0) {
+    overhang = -last.abcC;
+  }
+  SelectObject(dc, old);
+  SetTextCharacterExtra(dc, spacing);
+  return {need.right - need.left + overhang,
+          std::max<int>(need.bottom - need.top, metrics.tmHeight)};
+}
+
+std::string TailToFill(std::string_view utf8, const FontSpec& font, int width) {
+  size_t take = 256;
+  // A short text is drawn whole; only a long one is measured.
+  if (take >= utf8.size()) return std::string(utf8);
+  HDC dc = win32::MeasuringDc();
+  const int spacing = SetTextCharacterExtra(dc, win32::BoldSpacing(font));
+  HGDIOBJ old = SelectObject(dc, win32::FontFor(font));
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(dc, &metrics);
+  // Room for the widest characters beyond the edge, so that the cut never shows.
+  const int wanted = width + 4 * metrics.tmMaxCharWidth;
+  std::string result;
+  for (;;) {
+    if (take >= utf8.size()) {
+      result = std::string(utf8);
+      break;
+    }
+    size_t start = utf8.size() - take;
+    // Start on the first byte of a character.
+    while (start < utf8.size() && (static_cast<unsigned char>(utf8[start]) & 0xC0) == 0x80) {
+      ++start;
+    }
+    const std::wstring tail = win32::Wide(utf8.substr(start));
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, tail.c_str(), static_cast<int>(tail.size()), &extent);
+    if (extent.cx >= wanted) {
+      result = std::string(utf8.substr(start));
+      break;
+    }
+    take *= 4;
+  }
+  SelectObject(dc, old);
+  SetTextCharacterExtra(dc, spacing);
+  return result;
+}
+
+}  // namespace platform

@@ -1,0 +1,214 @@
+// mirukaru-wine-helper.exe: the Windows side of the end-to-end tests and the start-up
+// benchmark, run under Wine in the test's own prefix (wine_harness.py calls it).
+//
+//   helper display TEXT OUT.ppm [PX] draws TEXT as the calculator's display should show it
+//                                    (the display font, right-aligned in the 105 x 18 label,
+//                                    black on the display glass's colour) and writes the
+//                                    picture; with PX, the font at PX pixels (a text drawn
+//                                    smaller to fit), in the middle of the label's height
+//   helper text-width FAMILY PX TEXT OUT.txt
+//                                    writes the width in pixels of TEXT in the bold font
+//                                    FAMILY of PX pixels
+//   helper label FAMILY PX TEXT OUT.ppm
+//                                    draws TEXT in the bold font FAMILY of PX pixels, lime
+//                                    on black at its own size, as the message window shows
+//                                    it; fails (3) when the font has no glyph for one of its
+//                                    characters (it would draw boxes)
+//   helper set-decimal SEPARATOR     makes SEPARATOR the user's decimal separator and
+//                                    announces the change (WM_SETTINGCHANGE "intl")
+//   helper error-box TITLE TEXT      a plain error box: MessageBoxW with the stop icon and OK
+//   helper bare WIDTH HEIGHT X Y     a bare topmost WS_POPUP window of that size and place
+//                                    that paints itself in the display glass's colour: what
+//                                    the benchmark compares the calculator's first frame with
+//
+// Texts are taken from the wide command line, so Japanese arguments arrive whole.
+
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+int WritePpm(const std::wstring& out, const void* bits, int width, int height);
+
+HFONT MakeFont(const std::wstring& family, int pixels, bool bold, bool italic) {
+  return CreateFontW(-pixels, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, italic, FALSE, FALSE,
+                     SHIFTJIS_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                     DEFAULT_PITCH | FF_DONTCARE, family.c_str());
+}
+
+// Selects the bold font into dc at the width of its regular face: a bold the system makes up
+// widens every character by a pixel, which the calculator takes back.
+void SelectBold(HDC dc, const std::wstring& family, int pixels, bool italic) {
+  auto Width = [&](bool bold) {
+    HGDIOBJ old = SelectObject(dc, MakeFont(family, pixels, bold, italic));
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, L"0000000000", 10, &extent);
+    DeleteObject(SelectObject(dc, old));
+    return extent.cx;
+  };
+  const long wider = Width(true) - Width(false);
+  SetTextCharacterExtra(dc, wider >= 10 ? -static_cast<int>(wider / 10) : 0);
+  SelectObject(dc, MakeFont(family, pixels, true, italic));
+}
+
+int Display(const std::wstring& text, const std::wstring& out, int pixels) {
+  constexpr int kWidth = 105, kHeight = 18;
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = kWidth;
+  info.bmiHeader.biHeight = -kHeight;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  SelectObject(dc, bitmap);
+  RECT rect{0, 0, kWidth, kHeight};
+  HBRUSH glass = CreateSolidBrush(RGB(0xD5, 0xDC, 0xBA));
+  FillRect(dc, &rect, glass);
+  DeleteObject(glass);
+  // The display's font: 21 px (or the size asked for), bold italic, Japanese character set.
+  SelectBold(dc, L"ＭＳ 明朝", pixels, true);
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, RGB(0, 0, 0));
+  if (pixels != 21) {
+    RECT need = rect;
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &need,
+              DT_RIGHT | DT_EXPANDTABS | DT_CALCRECT);
+    rect.top += (kHeight - (need.bottom - need.top)) / 2;
+  }
+  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &rect,
+            DT_RIGHT | DT_TOP | DT_EXPANDTABS);
+  GdiFlush();
+  return WritePpm(out, bits, kWidth, kHeight);
+}
+
+int WritePpm(const std::wstring& out, const void* bits, int width, int height) {
+  FILE* file = _wfopen(out.c_str(), L"wb");
+  if (file == nullptr) return 1;
+  std::fprintf(file, "P6\n%d %d\n255\n", width, height);
+  const auto* pixels = static_cast<const unsigned char*>(bits);
+  for (int i = 0; i < width * height; ++i) {
+    const unsigned char rgb[3] = {pixels[i * 4 + 2], pixels[i * 4 + 1], pixels[i * 4]};
+    std::fwrite(rgb, 1, 3, file);
+  }
+  std::fclose(file);
+  return 0;
+}
+
+int Label(const std::wstring& family, int pixels, const std::wstring& text,
+          const std::wstring& out) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  SelectBold(dc, family, pixels, false);
+  std::wstring glyphs(text.size(), L'\0');
+  GetGlyphIndicesW(dc, text.c_str(), static_cast<int>(text.size()),
+                   reinterpret_cast<WORD*>(glyphs.data()), GGI_MARK_NONEXISTING_GLYPHS);
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != L' ' && static_cast<WORD>(glyphs[i]) == 0xFFFF) return 3;
+  }
+  RECT rect{0, 0, 0, 0};
+  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &rect, DT_CALCRECT | DT_EXPANDTABS);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = rect.right;
+  info.bmiHeader.biHeight = -rect.bottom;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  SelectObject(dc, bitmap);
+  FillRect(dc, &rect, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, RGB(0x00, 0xFF, 0x00));
+  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &rect, DT_EXPANDTABS);
+  GdiFlush();
+  return WritePpm(out, bits, rect.right, rect.bottom);
+}
+
+int SetDecimal(const std::wstring& separator) {
+  if (!SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, separator.c_str())) return 1;
+  DWORD_PTR result = 0;
+  SendMessageTimeoutW(HWND_BROADCAST, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(L"intl"),
+                      SMTO_ABORTIFHUNG, 5000, &result);
+  return 0;
+}
+
+int TextWidth(const std::wstring& family, int pixels, const std::wstring& text,
+              const std::wstring& out) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  SelectBold(dc, family, pixels, false);
+  RECT need{0, 0, 0, 0};
+  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &need, DT_CALCRECT | DT_EXPANDTABS);
+  FILE* file = _wfopen(out.c_str(), L"wb");
+  if (file == nullptr) return 1;
+  std::fprintf(file, "%ld\n", static_cast<long>(need.right - need.left));
+  std::fclose(file);
+  return 0;
+}
+
+LRESULT CALLBACK BareProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_PAINT: {
+      PAINTSTRUCT paint{};
+      HDC dc = BeginPaint(window, &paint);
+      HBRUSH glass = CreateSolidBrush(RGB(0xD5, 0xDC, 0xBA));
+      FillRect(dc, &paint.rcPaint, glass);
+      DeleteObject(glass);
+      EndPaint(window, &paint);
+      return 0;
+    }
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return 0;
+    default:
+      return DefWindowProcW(window, message, wParam, lParam);
+  }
+}
+
+int Bare(int width, int height, int x, int y) {
+  WNDCLASSW type{};
+  type.style = CS_DBLCLKS;
+  type.lpfnWndProc = BareProcedure;
+  type.hInstance = GetModuleHandleW(nullptr);
+  type.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  type.lpszClassName = L"MirukaruBare";
+  RegisterClassW(&type);
+  HWND window = CreateWindowExW(0, type.lpszClassName, L"bare", WS_POPUP, x, y, width, height,
+                                nullptr, nullptr, type.hInstance, nullptr);
+  SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  ShowWindow(window, SW_SHOW);
+  MSG message{};
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  int count = 0;
+  wchar_t** args = CommandLineToArgvW(GetCommandLineW(), &count);
+  const std::wstring mode = count > 1 ? args[1] : L"";
+  if (mode == L"display" && (count == 4 || count == 5)) {
+    return Display(args[2], args[3], count == 5 ? _wtoi(args[4]) : 21);
+  }
+  if (mode == L"label" && count == 6) return Label(args[2], _wtoi(args[3]), args[4], args[5]);
+  if (mode == L"set-decimal" && count == 3) return SetDecimal(args[2]);
+  if (mode == L"text-width" && count == 6) {
+    return TextWidth(args[2], _wtoi(args[3]), args[4], args[5]);
+  }
+  if (mode == L"error-box" && count == 4) {
+    MessageBoxW(nullptr, args[3], args[2], MB_OK | MB_ICONSTOP);
+    return 0;
+  }
+  if (mode == L"bare" && count == 6) {
+    return Bare(_wtoi(args[2]), _wtoi(args[3]), _wtoi(args[4]), _wtoi(args[5]));
+  }
+  return 2;
+}

@@ -1,0 +1,71 @@
+"""mirukaru.exe under Wine: the keyboard and the clipboard, as key events and CF_UNICODETEXT
+reach the calculator through the Win32 backend, and quick clicks that each count. Left out
+(skipped) while the calculator window takes no keys of its own (MIRUKARU_KEYBOARD unset): the
+three came together."""
+
+import os
+import unittest
+
+import wine_harness as wh
+from wine_harness import harness, APP_TITLE
+
+BACKUP_ON = "[buckup]\nbool=1\n"
+
+
+@unittest.skipUnless(os.environ.get("MIRUKARU_KEYBOARD") == "1",
+                     "the calculator window takes no keys")
+class Keyboard(unittest.TestCase):
+    def test_typed_sum_and_copy(self):
+        with wh.Running(BACKUP_ON) as (session, calc):
+            session.Activate(calc.window)
+            session.ParkPointer()
+            session.XdoTool("type", "--delay", "60", "12+3=")
+            calc.WaitDisplay("15")
+            session.Key("ctrl+c")
+            harness.WaitUntil(lambda: session.x.ClipboardText() == "15", "15 on the clipboard")
+            calc.Exit()
+
+    def test_paste_a_number_and_refuse_a_word(self):
+        with wh.Running(BACKUP_ON) as (session, calc):
+            def Offer(text):
+                """Another program (xclip) offers the text on the clipboard."""
+                path = os.path.join(session.dir, "clip.txt")
+                with open(path, "w") as f:
+                    f.write(text)
+                session._Spawn(["xclip", "-selection", "clipboard", "-i", path])
+                harness.WaitUntil(lambda: session.x.ClipboardText() == text,
+                                  "%r on the clipboard" % text)
+            session.Activate(calc.window)
+            session.ParkPointer()
+            Offer("42.5")
+            session.Key("ctrl+v")
+            calc.WaitDisplay("42.5")
+            Offer("abc")
+            session.Key("ctrl+v")
+            box = harness.WaitUntil(
+                lambda: next((w for w in calc.Windows() if w != calc.window
+                              and session.Name(w) == APP_TITLE
+                              and session.Geometry(w)[2] > 1), None), "the error box")
+            session.SendKeyTo(box, "Return")
+            calc.WaitGone(box)
+            session.ParkPointer()
+            calc.WaitDisplay("42.5")
+            self.assertEqual(calc.Exit()[("buckup", "ekisyou")], "42.5")
+
+
+@unittest.skipUnless(os.environ.get("MIRUKARU_KEYBOARD") == "1",
+                     "the calculator window takes no keys")
+class QuickClicks(unittest.TestCase):
+    def test_double_click_enters_the_key_twice(self):
+        with wh.Running(BACKUP_ON) as (session, calc):
+            calc.Keys("1")
+            x, y = calc.At(harness.KEYS["0"])
+            session.XdoTool("mousemove", "--sync", str(x), str(y), "click", "--repeat", "2",
+                            "--delay", "80", "1")
+            session.ParkPointer()
+            calc.WaitDisplay("100")
+            calc.Exit()
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,236 @@
+"""mirukaru.exe under Wine: the first start, a sum and its settings file, the press feedback,
+the drag, the error box, and every way the program ends (the exit key, the window manager's
+close, Close on the program button, the end of the session), on a real X server with a real
+window manager."""
+
+import itertools
+import unittest
+
+import wine_harness as wh
+from wine_harness import harness, APP_TITLE, MAIN_TITLE
+
+KEYS = harness.KEYS
+CENTRED = ((harness.SCREEN_WIDTH - 150) // 2, (harness.SCREEN_HEIGHT - 235) // 2)
+BACKUP_ON = "[buckup]\nbool=1\n"
+
+
+class Start(unittest.TestCase):
+    def test_first_start_centred_on_top_with_zero(self):
+        with wh.Running() as (session, calc):
+            self.assertEqual(session.Geometry(calc.window), CENTRED + (150, 235))
+            self.assertIn("_NET_WM_STATE_ABOVE", session.Property(calc.window, "_NET_WM_STATE"))
+            session.ParkPointer()
+            calc.WaitDisplay("0")
+            self.assertEqual(calc.Marks(), set())
+            settings = calc.Exit()
+        self.assertEqual(settings, {("pos", "top"): str(CENTRED[1]),
+                                    ("pos", "left"): str(CENTRED[0]), ("buckup", "bool"): "0"})
+
+    def test_only_the_application_window_has_a_program_button(self):
+        """The task list holds one entry of the program, the application window titled with
+        the application title; the forms, the message window among them, have none."""
+        with wh.Running() as (session, calc):
+            def Buttons():
+                return [w for w in session.ClientList() if w in calc.Windows()
+                        and "SKIP_TASKBAR" not in session.Property(w, "_NET_WM_STATE")]
+            # The window manager learns of each window's state a moment after it appears.
+            def OnlyTheApplication():
+                return [session.Name(w) for w in Buttons()] == [APP_TITLE]
+            harness.WaitUntil(OnlyTheApplication, "one program button, the application's")
+            calc.Keys("help")
+            message = calc.WaitMessage()
+            harness.WaitUntil(lambda: "SKIP_TASKBAR" in session.Property(
+                message, "_NET_WM_STATE"), "the message window without a program button")
+            self.assertTrue(OnlyTheApplication())
+            session.SendKeyTo(message, "Return")
+            calc.WaitGone(message)
+            calc.Exit()
+
+
+class ProgramButton(unittest.TestCase):
+    def test_minimize_hides_the_calculator_and_restore_brings_it_back_on_top(self):
+        with wh.Running(BACKUP_ON) as (session, calc):
+            calc.Keys("6")
+            application = calc.ApplicationWindow()
+            session.XdoTool("windowminimize", str(application))
+            calc.WaitGone(calc.window)
+            session.XdoTool("windowactivate", str(application))
+            calc.window = calc.WaitWindow(MAIN_TITLE)
+            self.assertEqual(calc.Origin(), CENTRED)
+            self.assertIn("_NET_WM_STATE_ABOVE", session.Property(calc.window, "_NET_WM_STATE"))
+            session.ParkPointer()
+            calc.WaitDisplay("6")
+            self.assertEqual(calc.Exit()[("buckup", "ekisyou")], "6")
+
+
+class Hints(unittest.TestCase):
+    def test_hint_shows_below_the_resting_pointer_and_goes_by_itself(self):
+        with wh.Running() as (session, calc):
+            session.Activate(calc.window)
+            before = set(calc.Windows())
+            x, y = calc.At(KEYS["5"])
+            session.MoveTo(x, y)
+            tip = harness.WaitUntil(
+                lambda: next((w for w in calc.Windows()
+                              if w not in before and session.OverrideRedirect(w)), None),
+                "the hint")
+            tx, ty, tw, th = session.Geometry(tip)
+            self.assertTrue(ty > y and tx <= x + 2 and tw > 8 and th > 8,
+                            "the hint at %s for the pointer at %s" % ((tx, ty, tw, th), (x, y)))
+            calc.WaitGone(tip)
+            calc.Exit()
+
+
+class Keys(unittest.TestCase):
+    def test_sum_shows_and_is_saved_beside_the_exe(self):
+        with wh.Running(BACKUP_ON) as (session, calc):
+            calc.Keys("1 2 + 3 =")
+            session.ParkPointer()
+            calc.WaitDisplay("15")
+            settings = calc.Exit()
+        self.assertEqual((settings[("buckup", "main")], settings[("buckup", "ekisyou")],
+                          settings[("buckup", "ekisyou_buck")]), ("15", "15", "3"))
+
+
+class Inversion(unittest.TestCase):
+    def test_press_inverts_the_key_and_release_restores_it(self):
+        with wh.Running(BACKUP_ON) as (session, calc):
+            session.ParkPointer()
+            before = session.StablePicture(calc.window)
+            key = (66, 140, 18, 16)  # the hot area of 5
+            x, y = calc.At(KEYS["5"])
+            session.XdoTool("mousemove", "--sync", str(x), str(y), "mousedown", "1")
+
+            def Inverted():
+                face = calc.Face()
+                for py in range(235):
+                    for px in range(150):
+                        inside = key[0] <= px < key[0] + key[2] and key[1] <= py < key[1] + key[3]
+                        c = before.Pixel(px, py)
+                        want = tuple(255 - v for v in c) if inside else c
+                        if face.Pixel(px, py) != want:
+                            return False
+                return True
+            try:
+                harness.WaitUntil(Inverted, "the key of 5 to be inverted, the rest unchanged")
+            except harness.Timeout:
+                harness.SaveArtifact(calc.Face(), "wine-inversion-actual.png")
+                raise
+            # Sliding off before the release enters nothing and restores the key.
+            session.MoveTo(x + 300, y)
+            session.XdoTool("mouseup", "1")
+            session.ParkPointer()
+            harness.WaitUntil(lambda: calc.Face() == before, "the face as before")
+            self.assertEqual(calc.Exit()[("buckup", "ekisyou")], "0")
+
+
+class Drag(unittest.TestCase):
+    def test_drag_on_the_bare_face_moves_and_saves(self):
+        with wh.Running() as (session, calc):
+            origin = calc.Origin()
+            x, y = calc.At(harness.BARE_FACE_POINT)
+            dx, dy = 100, 60
+            session.XdoTool("mousemove", "--sync", str(x), str(y), "mousedown", "1")
+            for step in range(1, 6):
+                session.MoveTo(x + dx * step // 5, y + dy * step // 5)
+            # The system's move starts where the pointer is once the program has taken the
+            # press; any motion after that carries the window.
+            farther = itertools.count()
+
+            def Followed():
+                k = next(farther)
+                session.MoveTo(x + dx + k, y + dy + k)
+                return calc.Origin() != origin
+            harness.WaitUntil(Followed, "the window to follow the pointer")
+            session.XdoTool("mouseup", "1")
+            # A key entered after the release shows that the program takes clicks again.
+            calc.Keys("7")
+            session.ParkPointer()
+            calc.WaitDisplay("7")
+            final = calc.Origin()
+            self.assertTrue(final[0] > origin[0] and final[1] > origin[1],
+                            "moved from %s to %s" % (origin, final))
+            settings = calc.Exit()
+        self.assertEqual((settings[("pos", "left")], settings[("pos", "top")]),
+                         tuple(map(str, final)))
+
+
+class Errors(unittest.TestCase):
+    def test_bad_stored_number_shows_the_error_box(self):
+        ini = "[pos]\ntop=100\nleft=200\n[buckup]\nbool=1\nmain=abc\nmemorys=5\nekisyou=7\n"
+        with wh.WineSession() as session:
+            expected = session.ReferenceErrorBox(APP_TITLE, "'abc' は浮動小数点数ではありません.")
+            calc = wh.WineCalculator(session, ini).Start(waitForMain=False)
+            # The application window bears the same title but has no size.
+            box = harness.WaitUntil(
+                lambda: next((w for w in calc.Windows() if session.Name(w) == APP_TITLE
+                              and session.Geometry(w)[2] > 1), None),
+                "the error box", wh.START_TIMEOUT)
+            picture = session.StablePicture(box)
+            if picture != expected:
+                harness.SaveArtifact(picture, "wine-error-box-actual.png")
+                harness.SaveArtifact(expected, "wine-error-box-expected.png")
+            self.assertEqual(picture, expected, "the error box differs from the system's error "
+                             "box with that text and title (pictures in the artifacts)")
+            session.SendKeyTo(box, "Return")
+            calc.window = calc.WaitWindow(MAIN_TITLE)
+            calc.WaitGone(box)
+            self.assertEqual(calc.Origin(), (200, 100))
+            session.ParkPointer()
+            calc.WaitDisplay("7")
+            settings = calc.Exit()
+        self.assertEqual((settings[("buckup", "main")], settings[("buckup", "memorys")],
+                          settings[("buckup", "ekisyou")]), ("0", "5", "7"))
+
+    def test_division_by_zero_is_reported_above_the_calculator(self):
+        with wh.WineSession() as session:
+            expected = session.ReferenceErrorBox(APP_TITLE, "0 による浮動小数点数除算.")
+            calc = wh.WineCalculator(session, BACKUP_ON).Start()
+            calc.Keys("5 / 0 =")
+            box = harness.WaitUntil(
+                lambda: next((w for w in calc.Windows() if w != calc.window
+                              and session.Name(w) == APP_TITLE
+                              and session.Geometry(w)[2] > 1), None), "the error box")
+            # The box shows whole: the calculator, topmost until then, lies below it.
+            picture = session.StablePicture(box)
+            if picture != expected:
+                harness.SaveArtifact(picture, "wine-zero-box-actual.png")
+                harness.SaveArtifact(expected, "wine-zero-box-expected.png")
+            self.assertEqual(picture, expected)
+            session.SendKeyTo(box, "Return")
+            calc.WaitGone(box)
+            calc.Keys("AC 4")
+            session.ParkPointer()
+            calc.WaitDisplay("4")
+            calc.Exit()
+
+
+class Ending(unittest.TestCase):
+    """Each way of ending closes the calculator the orderly way, which writes the settings."""
+
+    def EndsAndSaves(self, end):
+        with wh.Running(BACKUP_ON) as (session, calc):
+            calc.Keys("4 2")
+            session.ParkPointer()
+            calc.WaitDisplay("42")
+            end(session, calc)
+            calc.WaitExit(wh.START_TIMEOUT)
+            settings = calc.Settings()
+        self.assertEqual(settings.get(("buckup", "ekisyou")), "42")
+        self.assertEqual(settings.get(("pos", "top")), str(CENTRED[1]))
+
+    def test_exit_key(self):
+        self.EndsAndSaves(lambda session, calc: calc.Keys("exit"))
+
+    def test_window_manager_close(self):
+        self.EndsAndSaves(lambda session, calc: session.CloseWindow(calc.window))
+
+    def test_close_on_the_program_button(self):
+        self.EndsAndSaves(lambda session, calc: session.CloseWindow(calc.ApplicationWindow()))
+
+    def test_end_of_the_session(self):
+        self.EndsAndSaves(lambda session, calc: session.EndSession())
+
+
+if __name__ == "__main__":
+    unittest.main()

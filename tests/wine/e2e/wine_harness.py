@@ -1,0 +1,350 @@
+"""Drives the Windows build, mirukaru.exe, under Wine on a private X server: the Linux
+end-to-end harness (tests/e2e/harness.py: Xvfb, openbox, xdotool, xproto) with a private Wine
+prefix per session and the program found by its windows rather than its process.
+
+A WineSession is one Xvfb screen with openbox and one Wine prefix of its own (a copy of the
+base prefix of the test run, with the font substitutes that map the Japanese system fonts to
+the IPA fonts); its wineserver is ended with the session. A WineCalculator is one copy of
+mirukaru.exe in a folder of its own, so its settings file (mirukaru.ini beside the .exe) is
+the test's.
+
+    wine_harness.py make-base-prefix FOLDER    makes the base prefix (the ctest fixture)
+
+Environment: MIRUKARU_WIN_EXE (mirukaru.exe), MIRUKARU_WINE_HELPER (mirukaru-wine-helper.exe),
+MIRUKARU_WINE_BASE_PREFIX (the base prefix; made on first use when it does not exist),
+MIRUKARU_E2E_ARTIFACTS (where pictures of failures go).
+"""
+
+import contextlib
+import fcntl
+import os
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+# After our own folder: its test modules are not the Linux ones.
+sys.path.append(os.path.join(HERE, "..", "..", "e2e"))
+
+import harness  # noqa: E402
+from harness import WaitUntil, Timeout, DEFAULT_TIMEOUT, MAIN_TITLE, APP_TITLE  # noqa: E402,F401
+
+# The system's first start of a program in a fresh prefix is slower than later ones.
+START_TIMEOUT = 60.0
+EXE_NAME = "mirukaru.exe"
+
+FONT_SUBSTITUTES = {"ＭＳ Ｐゴシック": "IPAPGothic", "ＭＳ 明朝": "IPAMincho", "ＭＳ Ｐ明朝": "IPAPMincho"}
+
+
+def _Find(names, folders=("/usr/lib/wine",)):
+    for name in names:
+        path = shutil.which(name)
+        if path:
+            return path
+        for folder in folders:
+            candidate = os.path.join(folder, name)
+            if os.access(candidate, os.X_OK):
+                return candidate
+    return None
+
+
+WINE = os.environ.get("MIRUKARU_WINE") or _Find(["wine64", "wine"])
+WINESERVER = _Find(["wineserver"]) if WINE is None else (
+    _Find([os.path.join(os.path.dirname(WINE), "wineserver")]) or _Find(["wineserver"]))
+
+
+def WineEnvironment(env, prefix):
+    env = dict(env)
+    env.update(WINEPREFIX=prefix, WINEDEBUG="-all",
+               # No Mono or Gecko installers, no desktop menu entries.
+               WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d")
+    return env
+
+
+def BrightMask(image, threshold=128):
+    """The bright green pixels of an image: the set of (x, y) whose green exceeds threshold."""
+    return {(x, y) for y in range(image.height) for x in range(image.width)
+            if image.Pixel(x, y)[1] > threshold}
+
+
+def WindowsPath(path):
+    """A Unix path as the Windows programs of the prefix see it (drive Z: is the root)."""
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+def FontSubstitutesReg(path):
+    """The .reg file of the font substitutes: UTF-16LE with a byte order mark."""
+    lines = ["Windows Registry Editor Version 5.00", "",
+             "[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]"]
+    lines += ['"%s"="%s"' % item for item in FONT_SUBSTITUTES.items()]
+    with open(path, "wb") as f:
+        f.write(b"\xff\xfe" + ("\r\n".join(lines) + "\r\n").encode("utf-16-le"))
+
+
+def MakeBasePrefix(folder):
+    """A fresh prefix with the font substitutes, its server ended so that its registry is on
+    disk (a copy of it then starts without being set up again)."""
+    os.makedirs(folder, exist_ok=True)
+    env = WineEnvironment(os.environ, folder)
+    env.pop("DISPLAY", None)
+    subprocess.run([WINE, "wineboot", "-i"], env=env, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL, timeout=300, check=True)
+    reg = os.path.join(folder, "mirukaru-fonts.reg")
+    FontSubstitutesReg(reg)
+    subprocess.run([WINE, "regedit", "/S", WindowsPath(reg)], env=env,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120, check=True)
+    subprocess.run([WINESERVER, "-w"], env=env, timeout=120)
+    with open(os.path.join(folder, "mirukaru-base-ready"), "w"):
+        pass
+
+
+def BasePrefix():
+    """The test run's base prefix, made here under a lock when nobody made it before."""
+    folder = os.environ.get("MIRUKARU_WINE_BASE_PREFIX") or os.path.join(
+        tempfile.gettempdir(), "mirukaru-wine-base-%d" % os.getuid())
+    ready = os.path.join(folder, "mirukaru-base-ready")
+    if os.path.exists(ready):
+        return folder
+    os.makedirs(os.path.dirname(folder) or ".", exist_ok=True)
+    with open(folder + ".lock", "w") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        if not os.path.exists(ready):
+            shutil.rmtree(folder, ignore_errors=True)
+            MakeBasePrefix(folder)
+    return folder
+
+
+def _Executable(name):
+    path = os.environ.get(name)
+    if not path or not os.path.isfile(path):
+        raise RuntimeError("%s must name a built program" % name)
+    return path
+
+
+class WineSession(harness.Session):
+    """A harness Session with a Wine prefix of its own."""
+
+    def __init__(self):
+        super().__init__()
+        try:
+            self.prefix = os.path.join(self.dir, "prefix")
+            subprocess.run(["cp", "-a", BasePrefix(), self.prefix], check=True)
+            self.env = WineEnvironment(self.env, self.prefix)
+            self.references_ = {}
+        except BaseException:
+            super().Close()
+            raise
+
+    def Close(self):
+        with contextlib.suppress(Exception):
+            subprocess.run([WINESERVER, "-k"], env=self.env, timeout=30,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        super().Close()
+
+    def RemoveFontSubstitutes(self):
+        """Takes the font substitutes out of this session's prefix: the Japanese system fonts'
+        names then name no font, as on a system that lacks them."""
+        reg = os.path.join(self.dir, "no-substitutes.reg")
+        with open(reg, "wb") as f:
+            f.write(b"\xff\xfe" + ("Windows Registry Editor Version 5.00\r\n\r\n"
+                                   "[-HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]"
+                                   "\r\n").encode("utf-16-le"))
+        self.Wine(["regedit", "/S", WindowsPath(reg)]).wait(START_TIMEOUT)
+        # The next program of the prefix starts with the font list as it is now.
+        subprocess.run([WINESERVER, "-w"], env=self.env, timeout=60)
+
+    def Wine(self, argv, **kwargs):
+        """Starts a Windows program of this session's prefix."""
+        return self._Spawn([WINE] + list(argv), **kwargs)
+
+    def RunHelper(self, *args, output=None):
+        """Runs the helper to its end; with output, the file it must have written. Under heavy
+        load Wine now and then starts a process that does nothing: that is tried again."""
+        for attempt in range(3):
+            if output is not None and os.path.exists(output):
+                os.remove(output)
+            process = self.Wine([_Executable("MIRUKARU_WINE_HELPER")] + list(args))
+            code = process.wait(START_TIMEOUT)
+            if code == 0 and (output is None or os.path.exists(output)):
+                return
+        raise RuntimeError("the helper failed (%s) for %s" % (code, args))
+
+    # --- windows
+
+    def WindowsOfClass(self, program):
+        """Visible windows whose WM_CLASS names the program: Wine names every window of a
+        process after its .exe, and the X server here holds only the test's programs."""
+        out = subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--classname",
+                              "^%s$" % program.replace(".", "\\.")],
+                             env=self.env, capture_output=True, timeout=20).stdout
+        return [int(w) for w in out.split()]
+
+    def ClientList(self):
+        """The windows the window manager lists as programs (its task list)."""
+        out = self.Property(self.x.root, "_NET_CLIENT_LIST")
+        return [int(w, 16) for w in out.split("#", 1)[1].replace(",", " ").split()] \
+            if "#" in out else []
+
+    def CloseWindow(self, window):
+        """Asks the window manager to close the window (_NET_CLOSE_WINDOW), as its close
+        button or Alt+F4 does: the window gets WM_DELETE_WINDOW."""
+        atom = self.x.InternAtom("_NET_CLOSE_WINDOW")
+        event = struct.pack("<BBHII", 33, 32, 0, window, atom) + struct.pack("<IIIII", 0, 2, 0, 0, 0)
+        # SendEvent to the root, SubstructureRedirect | SubstructureNotify.
+        self.x._Send(25, 0, struct.pack("<II", self.x.root, 0x180000) + event)
+        self.x.Sync()
+
+    def SendKeyTo(self, window, *keys):
+        """Types keys into the window, activating it first when it is not the active one."""
+        if self.Tool("xdotool", "getactivewindow").strip() != str(window):
+            self.Activate(window)
+        self.Key(*keys)
+
+    # --- pictures of our own
+
+    def ReferenceDisplay(self, text, pixels=None):
+        """Ink mask of text as the display should draw it, drawn by the system in this
+        prefix with the display's font; with pixels, at that size (a text drawn smaller to
+        fit), in the middle of the label's height."""
+        if (text, pixels) not in self.references_:
+            path = os.path.join(self.dir, "display-%d.ppm" % len(self.references_))
+            self.RunHelper("display", text, WindowsPath(path), *([str(pixels)] if pixels else []),
+                           output=path)
+            with open(path, "rb") as f:
+                data = f.read()
+            magic, width, height, _, data_pixels = data.split(maxsplit=4)
+            assert magic == b"P6", "the helper wrote no PPM"
+            self.references_[(text, pixels)] = harness.InkMask(
+                harness.xproto.Image(int(width), int(height), data_pixels))
+        return self.references_[(text, pixels)]
+
+    def TextWidth(self, family, pixels, text):
+        path = os.path.join(self.dir, "width.txt")
+        self.RunHelper("text-width", family, str(pixels), text, WindowsPath(path), output=path)
+        with open(path) as f:
+            return int(f.read())
+
+    def ReferenceLabel(self, family, pixels, text):
+        """Text drawn by the system in the bold font, lime on black, at its own size (an
+        Image); the helper fails when the font lacks a glyph of the text."""
+        path = os.path.join(self.dir, "label.ppm")
+        self.RunHelper("label", family, str(pixels), text, WindowsPath(path), output=path)
+        with open(path, "rb") as f:
+            magic, width, height, _, pixels = f.read().split(maxsplit=4)
+        assert magic == b"P6", "the helper wrote no PPM"
+        return harness.xproto.Image(int(width), int(height), pixels)
+
+    def SetDecimalSeparator(self, separator):
+        """Changes the user's decimal separator and announces it to every window."""
+        self.RunHelper("set-decimal", separator)
+
+    def EndSession(self):
+        """Ends the Windows session of the prefix, as logging off does: every program is
+        asked (WM_QUERYENDSESSION) and then told (WM_ENDSESSION)."""
+        process = self.Wine(["wineboot", "--end-session"])
+        process.wait(START_TIMEOUT)
+
+    def ReferenceErrorBox(self, title, text):
+        """The inside of a plain error box of the system with this title and text."""
+        process = self.Wine([_Executable("MIRUKARU_WINE_HELPER"), "error-box", title, text])
+        program = os.path.basename(_Executable("MIRUKARU_WINE_HELPER"))
+
+        def Box():
+            for w in self.WindowsOfClass(program):
+                if self.Name(w) == title:
+                    return w
+            return None
+        box = WaitUntil(Box, "the reference box", START_TIMEOUT)
+        picture = self.StablePicture(box)
+        self.SendKeyTo(box, "Return")
+        process.wait(DEFAULT_TIMEOUT)
+        return picture
+
+    def SetRootColor(self, rgb):
+        """Paints the screen's background (the root window) one colour: what shows wherever
+        no window is."""
+        pixel = (rgb[0] << 16) | (rgb[1] << 8) | rgb[2]
+        # ChangeWindowAttributes(root, CWBackPixel), then ClearArea of the whole root.
+        self.x._Send(2, 0, struct.pack("<III", self.x.root, 0x2, pixel))
+        self.x._Send(61, 0, struct.pack("<IhhHH", self.x.root, 0, 0, 0, 0))
+        self.x.Sync()
+
+
+class WineCalculator(harness.Calculator):
+    """One copy of mirukaru.exe in its own folder, with an optional settings file."""
+
+    def __init__(self, session, ini=None, name="app"):
+        self.session = session
+        self.folder = os.path.join(session.dir, name)
+        os.mkdir(self.folder)
+        self.exe = os.path.join(self.folder, EXE_NAME)
+        shutil.copy2(_Executable("MIRUKARU_WIN_EXE"), self.exe)
+        self.iniPath = os.path.join(self.folder, "mirukaru.ini")
+        if ini is not None:
+            # A file as a Windows editor writes it: CR LF line ends.
+            harness.WriteIni(self.iniPath, ini.replace("\r\n", "\n").replace("\n", "\r\n"))
+        self.process = None
+        self.window = None
+        self.log = os.path.join(self.folder, "stderr.txt")
+
+    def Start(self, waitForMain=True):
+        with open(self.log, "wb") as log:
+            self.process = self.session.Wine([self.exe], stderr=log, cwd=self.folder)
+        if waitForMain:
+            self.window = self.WaitWindow(MAIN_TITLE, timeout=START_TIMEOUT)
+        return self
+
+    def Windows(self):
+        return self.session.WindowsOfClass(EXE_NAME)
+
+    def ApplicationWindow(self):
+        """The hidden application window that carries the program button."""
+        return self.WaitWindow(APP_TITLE)
+
+    def NewMenu(self, before):
+        """A pop-up menu of the program not in before: an unmanaged (override-redirect)
+        window taller than a hint."""
+        self._CheckRunning()
+        for w in self.Windows():
+            if w not in before and self.session.OverrideRedirect(w) \
+                    and self.session.Geometry(w)[3] > 60:
+                return w
+        return None
+
+    def WaitMessage(self, timeout=DEFAULT_TIMEOUT):
+        """The message window, once it is shown: a managed window of the message window's
+        height that is not the calculator."""
+        def Find():
+            self._CheckRunning()
+            for w in self.Windows():
+                if w != self.window and not self.session.OverrideRedirect(w) \
+                        and self.session.Geometry(w)[3] == 112:
+                    return w
+            return None
+        return WaitUntil(Find, "the message window", timeout)
+
+
+@contextlib.contextmanager
+def Running(ini=None):
+    """A Wine session with one started calculator: yields (session, calculator)."""
+    with WineSession() as session:
+        calc = WineCalculator(session, ini).Start()
+        try:
+            yield session, calc
+        finally:
+            if calc.process.poll() is None:
+                calc.process.send_signal(signal.SIGKILL)
+                calc.process.wait()
+
+
+if __name__ == "__main__":
+    if len(sys.argv) == 3 and sys.argv[1] == "make-base-prefix":
+        folder = os.path.abspath(sys.argv[2])
+        shutil.rmtree(folder, ignore_errors=True)
+        MakeBasePrefix(folder)
+        print("Wine base prefix", folder)
+    else:
+        sys.exit("usage: wine_harness.py make-base-prefix FOLDER")
