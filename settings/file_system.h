@@ -74,6 +74,24 @@ bool CanWrite(const std::string& path);
 // file is taken.
 void RemoveLeftoverTemps(const std::string& target);
 
+// Whether `entry` (a file name) is one of the temporary files ReplaceWhole makes for a file
+// named `name`: ".<name>.<hex>.tmp" with 1 to 16 lowercase hex digits.
+inline bool IsTempOf(std::string_view entry, std::string_view name) {
+  const std::string_view suffix = ".tmp";
+  if (entry.size() < name.size() + 2 + suffix.size() + 1 || entry[0] != '.' ||
+      entry.substr(1, name.size()) != name || entry[1 + name.size()] != '.' ||
+      !entry.ends_with(suffix)) {
+    return false;
+  }
+  const std::string_view hex =
+      entry.substr(name.size() + 2, entry.size() - name.size() - 2 - suffix.size());
+  if (hex.empty() || hex.size() > 16) return false;
+  for (char c : hex) {
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  return true;
+}
+
 // --- the save lock -----------------------------------------------------------------------------
 
 // An advisory lock that serialises the saves of every process on one settings file: held from

@@ -129,23 +129,6 @@ bool LockExclusive(HANDLE file) {
   return LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &where) != 0;
 }
 
-// Whether `entry` is a temporary file ReplaceWhole makes for a file named `name`.
-bool IsTempOf(std::string_view entry, std::string_view name) {
-  const std::string_view suffix = ".tmp";
-  if (entry.size() < name.size() + 2 + suffix.size() + 1 || entry[0] != '.' ||
-      entry.substr(1, name.size()) != name || entry[1 + name.size()] != '.' ||
-      !entry.ends_with(suffix)) {
-    return false;
-  }
-  const std::string_view hex =
-      entry.substr(name.size() + 2, entry.size() - name.size() - 2 - suffix.size());
-  if (hex.empty() || hex.size() > 16) return false;
-  for (char c : hex) {
-    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
-  }
-  return true;
-}
-
 bool DeletePending(HANDLE file) {
   FILE_STANDARD_INFO info{};
   return GetFileInformationByHandleEx(file, FileStandardInfo, &info, sizeof info) &&
