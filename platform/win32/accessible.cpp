@@ -396,6 +396,10 @@ class FormAccessible final : public IAccessible {
   std::map<const Label*, Told> told_;
 };
 
+void StartAccessible(Form::Impl& form) {
+  if (form.accessible == nullptr) form.accessible = new FormAccessible(form);
+}
+
 bool AnswerGetObject(Form::Impl& form, WPARAM wParam, LPARAM lParam, LRESULT& result) {
   if (static_cast<DWORD>(lParam) != static_cast<DWORD>(OBJID_CLIENT)) return false;
   const Libraries& libraries = Loaded();

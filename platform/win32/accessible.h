@@ -25,10 +25,13 @@ constexpr UINT kAccessiblePressMessage = WM_APP + 2;
 // Posted to a form: its labels changed, a client is to be told of the differences.
 constexpr UINT kAccessibleCheckMessage = WM_APP + 3;
 
+// The window was made: from here on a listening client is told of the labels' changes (the
+// libraries are loaded only when a client asks for the object).
+void StartAccessible(Form::Impl& form);
 // WM_GETOBJECT: true with `result` set when the client area was asked for and answered.
 bool AnswerGetObject(Form::Impl& form, WPARAM wParam, LPARAM lParam, LRESULT& result);
-// A label of the form may have changed: once the current message is done, a client that has
-// read the form is told of the names and visibilities that changed.
+// A label of the form may have changed: once the current message is done, a listening client
+// is told of the names and visibilities that changed (NotifyWinEvent).
 void AccessibleLabelsChanged(Form::Impl& form);
 // kAccessibleCheckMessage.
 void AnnounceAccessibleLabels(Form::Impl& form);

@@ -425,6 +425,7 @@ void Form::Impl::Create() {
   window = CreateWindowExW(0, win32::FormClass(), title.c_str(), WS_POPUP | WS_CLIPCHILDREN,
                            position.x, position.y, width, height, win32::ApplicationWindow(),
                            nullptr, win32::Instance(), this);
+  win32::StartAccessible(*this);
   hints = std::make_unique<win32::Hints>(window);
   if (HICON big = win32::BigIcon())
     SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));

@@ -10,6 +10,11 @@
 //   client press TITLE OUT.txt NAME...
 //                                    the default action of each child named NAME, in order;
 //                                    writes one line per name: its result (hex)
+//   client watch TITLE OUT.txt COUNT READY.txt
+//                                    listens to the window's name changes (SetWinEventHook,
+//                                    out of context), writes READY.txt once listening, then
+//                                    one line per change: the changed child's id and new name;
+//                                    ends after COUNT changes or 20 s
 //
 // Exit codes: 0 done, 2 usage, 3 no such window, 4 the object could not be had (its result in
 // OUT.txt), 5 a name that no child has.
@@ -96,14 +101,52 @@ bool Write(const std::wstring& path, const std::string& text) {
   return std::fclose(file) == 0 && written;
 }
 
+std::string watched;
+int changes = 0;
+
+void CALLBACK Changed(HWINEVENTHOOK, DWORD, HWND window, LONG object, LONG child, DWORD, DWORD) {
+  if (object != OBJID_CLIENT) return;
+  IAccessible* element = nullptr;
+  VARIANT id;
+  VariantInit(&id);
+  if (FAILED(AccessibleObjectFromEvent(window, static_cast<DWORD>(object),
+                                       static_cast<DWORD>(child), &element, &id))) {
+    return;
+  }
+  BSTR text = nullptr;
+  std::string name;
+  if (element->get_accName(id, &text) == S_OK) name = Take(text);
+  element->Release();
+  watched += std::to_string(child) + "\t" + name + "\n";
+  ++changes;
+}
+
+int Watch(HWND window, const std::wstring& out, int count, const std::wstring& ready) {
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  HWINEVENTHOOK hook = SetWinEventHook(EVENT_OBJECT_NAMECHANGE, EVENT_OBJECT_NAMECHANGE, nullptr,
+                                       Changed, process, 0, WINEVENT_OUTOFCONTEXT);
+  if (hook == nullptr) return 4;
+  if (!Write(ready, "ready\n")) return 6;
+  const ULONGLONG end = GetTickCount64() + 20000;
+  while (changes < count && GetTickCount64() < end) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+  }
+  UnhookWinEvent(hook);
+  return Write(out, watched) ? 0 : 6;
+}
+
 int Run(int count, wchar_t** args) {
   const std::wstring mode = args[1];
   HWND window = FindWindowW(kFormClass, args[2]);
   if (window == nullptr) return 3;
+  if (mode == L"watch") return Watch(window, args[3], _wtoi(args[4]), args[5]);
   IAccessible* object = nullptr;
-  const HRESULT got = AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT),
-                                                 __uuidof(IAccessible),
-                                                 reinterpret_cast<void**>(&object));
+  const HRESULT got =
+      AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+                                 reinterpret_cast<void**>(&object));
   if (FAILED(got) || object == nullptr) {
     Write(args[3], Hex(got) + "\n");
     return 4;
@@ -143,7 +186,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   int count = 0;
   wchar_t** args = CommandLineToArgvW(GetCommandLineW(), &count);
   const std::wstring mode = count > 1 ? args[1] : L"";
-  if (!((mode == L"tree" && count == 4) || (mode == L"press" && count >= 5))) return 2;
+  if (!((mode == L"tree" && count == 4) || (mode == L"press" && count >= 5) ||
+        (mode == L"watch" && count == 6))) {
+    return 2;
+  }
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   const int code = Run(count, args);
   CoUninitialize();

@@ -80,7 +80,7 @@ def Contains(rect, point):
     return x <= point[0] < x + w and y <= point[1] < y + h
 
 
-class Tree_(unittest.TestCase):
+class Reading(unittest.TestCase):
     def test_keys_are_push_buttons_named_by_their_hints(self):
         with wh.Running() as (session, calc):
             tree = Tree(session)
@@ -124,6 +124,21 @@ class Tree_(unittest.TestCase):
                 with self.subTest(mark):
                     lit = not Named(tree, mark)[0]["state"] & STATE_INVISIBLE
                     self.assertEqual(lit, key == "minus")
+
+    def test_a_listening_client_is_told_of_each_new_display_text(self):
+        with wh.Running() as (session, calc):
+            out = os.path.join(session.dir, "names.txt")
+            ready = os.path.join(session.dir, "listening.txt")
+            watcher = session.Wine([_Client(), "watch", MAIN_TITLE, wh.WindowsPath(out), "2",
+                                    wh.WindowsPath(ready)])
+            harness.WaitUntil(lambda: os.path.exists(ready), "the client to listen",
+                              wh.START_TIMEOUT)
+            calc.Keys("4 2")
+            session.ParkPointer()
+            self.assertEqual(watcher.wait(wh.START_TIMEOUT), 0)
+            display = Displays(Tree(session))[0]["id"]
+            with open(out, encoding="utf-8") as f:
+                self.assertEqual(f.read().splitlines(), ["%d\t4" % display, "%d\t42" % display])
 
 
 class DefaultAction(unittest.TestCase):
