@@ -17,6 +17,8 @@
 //   hints.cpp        the tool-tip hints: a comctl32 tool-tip window driven by our own timers
 //   popup_menu.cpp   PopupMenu and MenuItem over TrackPopupMenu
 //   button.cpp       Button: an owner-drawn push button with the OK tick
+//   accessible.cpp   the labels for accessibility clients (MSAA, oleacc loaded when first
+//                    asked for)
 //
 // This header is the backend's own: the Impl structures and the helpers its files share. It is
 // included only by platform/win32/*.cpp.
@@ -40,6 +42,8 @@
 #include "platform/types.h"
 
 namespace platform::win32 {
+
+class FormAccessible;
 
 // ---- text.cpp
 
@@ -186,6 +190,10 @@ struct Form::Impl {
   std::vector<std::unique_ptr<Button>> buttons;
   Button* focusButton = nullptr;  // takes the form's focus
   Button* defaultButton = nullptr;
+
+  // The object accessibility clients read, made when one first asks (accessible.cpp).
+  win32::FormAccessible* accessible = nullptr;
+  bool accessibleCheckPending = false;
 
   Impl(Form& owner, Application& application, std::string caption, Kind formKind);
   ~Impl();

@@ -10,6 +10,8 @@
 // CreateRectRgn, CreateEllipticRgn or CreateRoundRectRgn and handed to SetWindowRgn (the
 // system owns them afterwards). The drag is WM_SYSCOMMAND with 0xF012, the system's own move.
 //
+// Accessibility clients reach the labels through WM_GETOBJECT (accessible.cpp).
+//
 // Who calls it: the forms (TForm1, TForm2), through platform/form.h.
 
 #include <windowsx.h>
@@ -18,6 +20,7 @@
 #include <cstring>
 
 #include "platform/hints.h"
+#include "platform/win32/accessible.h"
 #include "platform/win32/backend.h"
 
 namespace platform {
@@ -312,6 +315,7 @@ void Form::Invalidate(const Rect& area) {
   if (area.IsEmpty() || impl_->window == nullptr) return;
   const RECT rect{area.left, area.top, area.Right(), area.Bottom()};
   InvalidateRect(impl_->window, &rect, FALSE);
+  win32::AccessibleLabelsChanged(*impl_);
 }
 
 void Form::InvalidateAll() {
@@ -401,6 +405,7 @@ Form::Impl::Impl(Form& owner, Application& application, std::string caption, Kin
     : form(owner), app(application), kind(formKind), title(win32::Wide(caption)) {}
 
 Form::Impl::~Impl() {
+  win32::EndAccessible(*this);
   buttons.clear();
   menus.clear();
   hints.reset();
@@ -420,6 +425,7 @@ void Form::Impl::Create() {
   window = CreateWindowExW(0, win32::FormClass(), title.c_str(), WS_POPUP | WS_CLIPCHILDREN,
                            position.x, position.y, width, height, win32::ApplicationWindow(),
                            nullptr, win32::Instance(), this);
+  win32::StartAccessible(*this);
   hints = std::make_unique<win32::Hints>(window);
   if (HICON big = win32::BigIcon())
     SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
@@ -795,6 +801,17 @@ LRESULT Form::Impl::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       break;
     }
+    case WM_GETOBJECT: {
+      LRESULT result = 0;
+      if (win32::AnswerGetObject(*this, wParam, lParam, result)) return result;
+      break;
+    }
+    case win32::kAccessiblePressMessage:
+      win32::PressAccessibleLabel(*this, wParam);
+      return 0;
+    case win32::kAccessibleCheckMessage:
+      win32::AnnounceAccessibleLabels(*this);
+      return 0;
     case win32::kMenuChoiceMessage:
       for (const auto& menu : menus) {
         if (MenuItem* item = menu->Backend().Find(static_cast<UINT>(wParam))) {
