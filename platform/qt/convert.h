@@ -34,9 +34,9 @@ QImage ImageView(const Picture& picture);
 // The image's pixels, 0xAARRGGBB.
 Picture FromImage(const QImage& image);
 
-// The font of `spec`: the family through the substitutes the application installs, the size
+// The font of `wanted`: the family through the substitutes the application installs, the size
 // in pixels. The program's fonts cover every character it shows, so no fallback fonts are
-// merged in: looking them up would cost start-up time for nothing. Made once per spec.
-const QFont& QtFont(const FontSpec& spec);
+// merged in: looking them up would cost start-up time for nothing. Made once per font description.
+const QFont& QtFont(const FontSpec& wanted);
 
 }  // namespace platform::qt

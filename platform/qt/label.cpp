@@ -47,22 +47,22 @@ int AlignmentOf(const Label& label) {
 
 namespace qt {
 
-const QFont& QtFont(const FontSpec& spec) {
+const QFont& QtFont(const FontSpec& wanted) {
   // A handful of fonts per program: a list searched in order is enough. Kept to the end of
   // the process (a font outliving the application object is harmless, one destroyed after it
   // need not be), and in a deque, so that a font once given out never moves.
   static auto& made = *new std::deque<std::pair<FontSpec, QFont>>;
   for (const auto& [known, font] : made) {
-    if (known == spec) return font;
+    if (known == wanted) return font;
   }
   // The substitute is asked for by name: a family the font database lacks would first have
   // its fallback fonts looked up, which costs more than all the rest of the first frame.
-  QFont font(QFont::substitute(ToQString(spec.family)));
-  font.setPixelSize(spec.pixelSize);
-  font.setBold(spec.bold);
-  font.setItalic(spec.italic);
+  QFont font(QFont::substitute(ToQString(wanted.family)));
+  font.setPixelSize(wanted.pixelSize);
+  font.setBold(wanted.bold);
+  font.setItalic(wanted.italic);
   font.setStyleStrategy(QFont::NoFontMerging);
-  made.emplace_back(spec, font);
+  made.emplace_back(wanted, font);
   return made.back().second;
 }
 
@@ -119,11 +119,11 @@ void DrawLabel(QPainter& painter, const Label& label) {
   painter.drawText(rect, AlignmentOf(label) | kTextFlags, qt::ToQString(label.Text()));
 }
 
-std::string TailToFill(std::string_view utf8, const FontSpec& spec, int width) {
+std::string TailToFill(std::string_view utf8, const FontSpec& font, int width) {
   size_t take = 256;
   // A short text is drawn whole; only a long one is measured (which needs the font loaded).
   if (take >= utf8.size()) return std::string(utf8);
-  const QFontMetrics metrics(qt::QtFont(spec));
+  const QFontMetrics metrics(qt::QtFont(font));
   // Room for the widest characters beyond the edge, so that the cut never shows.
   const int wanted = width + 4 * metrics.maxWidth();
   for (;;) {

@@ -50,15 +50,15 @@ class FormAccessible;
 std::wstring Wide(std::string_view utf8);
 std::string Utf8(std::wstring_view wide);
 
-// The font for `spec`, made once and kept for the life of the process. The family is asked
+// The font for `wanted`, made once and kept for the life of the process. The family is asked
 // for by its system name; when the system has no such family, a Japanese font it does have
 // stands in (Mincho families by a Mincho font, the others by a Gothic one).
-HFONT FontFor(const FontSpec& spec);
-// The spacing (SetTextCharacterExtra) a text in `spec` is measured and drawn with: for a bold
+HFONT FontFor(const FontSpec& wanted);
+// The spacing (SetTextCharacterExtra) a text in `wanted` is measured and drawn with: for a bold
 // the system makes up from a face without one, which widens every character by a pixel, a
 // pixel less, so that the text takes the width of its regular face, as the face's own bold and
 // the Linux build's made-up bold do; otherwise 0.
-int BoldSpacing(const FontSpec& spec);
+int BoldSpacing(const FontSpec& wanted);
 // The flags every label text is drawn and measured with: tabs expanded, "&" underlining.
 constexpr UINT kLabelTextFlags = DT_EXPANDTABS | DT_NOCLIP;
 // Draws a label's text (and background) into `dc`, clipped to the label's rectangle.

@@ -111,15 +111,15 @@ const std::wstring& FamilyFor(const std::wstring& wanted) {
   return family->second;
 }
 
-HFONT FontFor(const FontSpec& spec) {
+HFONT FontFor(const FontSpec& wanted) {
   static std::map<FontKey, HFONT> fonts;
   const std::lock_guard<std::mutex> hold(FontLock());
-  const FontKey key{spec.family, spec.pixelSize, spec.bold, spec.italic};
+  const FontKey key{wanted.family, wanted.pixelSize, wanted.bold, wanted.italic};
   if (auto it = fonts.find(key); it != fonts.end()) return it->second;
-  const std::wstring& family = FamilyFor(Wide(spec.family));
+  const std::wstring& family = FamilyFor(Wide(wanted.family));
   // A negative height asks for the character height (the em) in pixels, as the size is given.
-  HFONT font = CreateFontW(-spec.pixelSize, 0, 0, 0, spec.bold ? FW_BOLD : FW_NORMAL,
-                           spec.italic ? TRUE : FALSE, FALSE, FALSE, SHIFTJIS_CHARSET,
+  HFONT font = CreateFontW(-wanted.pixelSize, 0, 0, 0, wanted.bold ? FW_BOLD : FW_NORMAL,
+                           wanted.italic ? TRUE : FALSE, FALSE, FALSE, SHIFTJIS_CHARSET,
                            OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                            DEFAULT_PITCH | FF_DONTCARE, family.c_str());
   if (font == nullptr) font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
@@ -127,15 +127,15 @@ HFONT FontFor(const FontSpec& spec) {
   return font;
 }
 
-int BoldSpacing(const FontSpec& spec) {
-  if (!spec.bold) return 0;
+int BoldSpacing(const FontSpec& wanted) {
+  if (!wanted.bold) return 0;
   static std::map<FontKey, int> spacing;
-  const FontKey key{spec.family, spec.pixelSize, spec.bold, spec.italic};
+  const FontKey key{wanted.family, wanted.pixelSize, wanted.bold, wanted.italic};
   {
     const std::lock_guard<std::mutex> hold(FontLock());
     if (auto it = spacing.find(key); it != spacing.end()) return it->second;
   }
-  FontSpec regular = spec;
+  FontSpec regular = wanted;
   regular.bold = false;
   HDC dc = MeasuringDc();
   auto Advance = [dc](HFONT font) {
@@ -145,7 +145,7 @@ int BoldSpacing(const FontSpec& spec) {
     SelectObject(dc, old);
     return extent.cx;
   };
-  const long wider = Advance(FontFor(spec)) - Advance(FontFor(regular));
+  const long wider = Advance(FontFor(wanted)) - Advance(FontFor(regular));
   // A whole pixel more per character: the system's made-up bold of a face without one.
   const int extra = wider >= 10 ? -static_cast<int>(wider / 10) : 0;
   const std::lock_guard<std::mutex> hold(FontLock());
