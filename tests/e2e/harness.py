@@ -437,26 +437,40 @@ class Backdrop:
 
 
 class Calculator:
-    """One copy of the program in its own folder, with an optional settings file."""
+    """One copy of the program in its own folder, with an optional settings file. The Windows
+    build's tests (tests/wine) derive their calculator from this one."""
+
+    program = "mirukaru"            # the file name of the copy
+    programVariable = "MIRUKARU_EXE"  # the environment variable naming the built program
+    startTimeout = DEFAULT_TIMEOUT
 
     def __init__(self, session, ini=None, name="app"):
         self.session = session
         self.folder = os.path.join(session.dir, name)
         os.mkdir(self.folder)
-        self.exe = os.path.join(self.folder, "mirukaru")
-        shutil.copy2(_Executable("MIRUKARU_EXE"), self.exe)
+        self.exe = os.path.join(self.folder, self.program)
+        shutil.copy2(self._Program(), self.exe)
         self.iniPath = os.path.join(self.folder, "mirukaru.ini")
         if ini is not None:
-            WriteIni(self.iniPath, ini)
+            self.WriteSettings(ini)
         self.process = None
         self.window = None
         self.log = os.path.join(self.folder, "stderr.txt")
 
+    def _Program(self):
+        return _Executable(self.programVariable)
+
+    def _Launch(self, log):
+        return self.session._Spawn([self.exe], stderr=log, cwd=self.folder)
+
+    def WriteSettings(self, ini):
+        WriteIni(self.iniPath, ini)
+
     def Start(self, waitForMain=True):
         with open(self.log, "wb") as log:
-            self.process = self.session._Spawn([self.exe], stderr=log, cwd=self.folder)
+            self.process = self._Launch(log)
         if waitForMain:
-            self.window = self.WaitWindow(MAIN_TITLE)
+            self.window = self.WaitWindow(MAIN_TITLE, timeout=self.startTimeout)
         return self
 
     @property

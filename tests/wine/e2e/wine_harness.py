@@ -276,26 +276,19 @@ class WineSession(harness.Session):
 class WineCalculator(harness.Calculator):
     """One copy of mirukaru.exe in its own folder, with an optional settings file."""
 
-    def __init__(self, session, ini=None, name="app"):
-        self.session = session
-        self.folder = os.path.join(session.dir, name)
-        os.mkdir(self.folder)
-        self.exe = os.path.join(self.folder, EXE_NAME)
-        shutil.copy2(_Executable("MIRUKARU_WIN_EXE"), self.exe)
-        self.iniPath = os.path.join(self.folder, "mirukaru.ini")
-        if ini is not None:
-            # A file as a Windows editor writes it: CR LF line ends.
-            harness.WriteIni(self.iniPath, ini.replace("\r\n", "\n").replace("\n", "\r\n"))
-        self.process = None
-        self.window = None
-        self.log = os.path.join(self.folder, "stderr.txt")
+    program = EXE_NAME
+    programVariable = "MIRUKARU_WIN_EXE"
+    startTimeout = START_TIMEOUT
 
-    def Start(self, waitForMain=True):
-        with open(self.log, "wb") as log:
-            self.process = self.session.Wine([self.exe], stderr=log, cwd=self.folder)
-        if waitForMain:
-            self.window = self.WaitWindow(MAIN_TITLE, timeout=START_TIMEOUT)
-        return self
+    def _Program(self):
+        return _Executable(self.programVariable)
+
+    def _Launch(self, log):
+        return self.session.Wine([self.exe], stderr=log, cwd=self.folder)
+
+    def WriteSettings(self, ini):
+        # A file as a Windows editor writes it: CR LF line ends.
+        harness.WriteIni(self.iniPath, ini.replace("\r\n", "\n").replace("\n", "\r\n"))
 
     def Windows(self):
         return self.session.WindowsOfClass(EXE_NAME)
