@@ -4,7 +4,7 @@
 // text, font, colours, alignment, visibility, hint, handlers) that its form draws, hit-tests
 // and routes mouse presses to. Changing what it shows repaints its rectangle. The label itself
 // is the same for every backend (platform/label.cpp); measuring and drawing text are the
-// backend's (MeasureText, TailToFill below, and the form's rendering).
+// backend's (MeasureText below, and the form's rendering).
 //
 // Text is drawn with tabs expanded and "&" underlining the next character ("&&" draws one),
 // clipped to the rectangle. An auto-sized label takes the size of its text (one line per line
@@ -114,10 +114,5 @@ class Label {
 // The size `text` (UTF-8) needs in `font`, with the label's drawing rules (tabs, "&", one line
 // per line break, an empty text measuring as one space, at least one line's height).
 Size MeasureText(const FontSpec& font, std::string_view text);
-
-// The last characters of a UTF-8 text, enough of them to fill `width` pixels in `font` with
-// room to spare: what a right-aligned label of that width shows of a long text. Never starts
-// inside a character; a short text comes back whole.
-std::string TailToFill(std::string_view utf8, const FontSpec& font, int width);
 
 }  // namespace platform

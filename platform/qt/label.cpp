@@ -1,4 +1,4 @@
-// The Qt backend's text: fonts from their descriptions, measuring (MeasureText, TailToFill),
+// The Qt backend's text: fonts from their descriptions, measuring (MeasureText),
 // drawing a label, the conversions of pictures, and the OK button's tick.
 
 #include <QFontMetrics>
@@ -117,26 +117,6 @@ void DrawLabel(QPainter& painter, const Label& label) {
   painter.setFont(qt::QtFont(label.Font()));
   painter.setPen(qt::ToQColor(label.TextColor()));
   painter.drawText(rect, AlignmentOf(label) | kTextFlags, qt::ToQString(label.Text()));
-}
-
-std::string TailToFill(std::string_view utf8, const FontSpec& font, int width) {
-  size_t take = 256;
-  // A short text is drawn whole; only a long one is measured (which needs the font loaded).
-  if (take >= utf8.size()) return std::string(utf8);
-  const QFontMetrics metrics(qt::QtFont(font));
-  // Room for the widest characters beyond the edge, so that the cut never shows.
-  const int wanted = width + 4 * metrics.maxWidth();
-  for (;;) {
-    if (take >= utf8.size()) return std::string(utf8);
-    size_t start = utf8.size() - take;
-    // Start on the first byte of a character.
-    while (start < utf8.size() && (static_cast<unsigned char>(utf8[start]) & 0xC0) == 0x80) {
-      ++start;
-    }
-    const std::string_view tail = utf8.substr(start);
-    if (metrics.horizontalAdvance(qt::ToQString(tail)) >= wanted) return std::string(tail);
-    take *= 4;
-  }
 }
 
 }  // namespace platform

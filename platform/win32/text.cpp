@@ -220,40 +220,4 @@ Size MeasureText(const FontSpec& font, std::string_view text) {
           std::max<int>(need.bottom - need.top, metrics.tmHeight)};
 }
 
-std::string TailToFill(std::string_view utf8, const FontSpec& font, int width) {
-  size_t take = 256;
-  // A short text is drawn whole; only a long one is measured.
-  if (take >= utf8.size()) return std::string(utf8);
-  HDC dc = win32::MeasuringDc();
-  const int spacing = SetTextCharacterExtra(dc, win32::BoldSpacing(font));
-  HGDIOBJ old = SelectObject(dc, win32::FontFor(font));
-  TEXTMETRICW metrics{};
-  GetTextMetricsW(dc, &metrics);
-  // Room for the widest characters beyond the edge, so that the cut never shows.
-  const int wanted = width + 4 * metrics.tmMaxCharWidth;
-  std::string result;
-  for (;;) {
-    if (take >= utf8.size()) {
-      result = std::string(utf8);
-      break;
-    }
-    size_t start = utf8.size() - take;
-    // Start on the first byte of a character.
-    while (start < utf8.size() && (static_cast<unsigned char>(utf8[start]) & 0xC0) == 0x80) {
-      ++start;
-    }
-    const std::wstring tail = win32::Wide(utf8.substr(start));
-    SIZE extent{};
-    GetTextExtentPoint32W(dc, tail.c_str(), static_cast<int>(tail.size()), &extent);
-    if (extent.cx >= wanted) {
-      result = std::string(utf8.substr(start));
-      break;
-    }
-    take *= 4;
-  }
-  SelectObject(dc, old);
-  SetTextCharacterExtra(dc, spacing);
-  return result;
-}
-
 }  // namespace platform

@@ -536,26 +536,4 @@ TEST(DecimalSeparator, IsThePinnedLocalesPoint) {
   EXPECT_EQ(platform::Application::Instance().DecimalSeparator(), ".");
 }
 
-TEST(TailToFill, GivesTheWholeShortTextAndASuffixOfALongOne) {
-  const platform::FontSpec font{"IPAMincho", 21, false, false};
-  EXPECT_EQ(platform::TailToFill("12.5", font, 105), "12.5");
-
-  std::string longText(100000, '7');
-  longText += "-98765";
-  const std::string tail = platform::TailToFill(longText, font, 105);
-  EXPECT_LT(tail.size(), 2000u);
-  EXPECT_TRUE(tail.ends_with("7-98765"));
-  EXPECT_GT(
-      QFontMetrics(platform::qt::QtFont(font)).horizontalAdvance(platform::qt::ToQString(tail)),
-      105);
-}
-
-TEST(TailToFill, NeverStartsInsideACharacter) {
-  const platform::FontSpec font{"IPAMincho", 21, false, false};
-  std::string longText;
-  for (int i = 0; i < 5000; ++i) longText += "あ";
-  const std::string tail = platform::TailToFill(longText, font, 105);
-  EXPECT_FALSE(platform::qt::ToQString(tail).contains(QChar::ReplacementCharacter));
-}
-
 }  // namespace
