@@ -43,12 +43,9 @@ echo "== windows build and tests under Wine"
 # The Windows programs, cross built with mingw-w64 (cmake/mingw-w64.cmake) into build-win/;
 # the build machine's tools they need (draw_assets, the Linux probe) come from build/. Their
 # tests run under Wine in a private prefix that the tests make and remove (tests/wine), and
-# `cpack` makes the ZIP download. The window program is built once the window layer's build
-# picks its Win32 backend.
-windows_gui=OFF
-grep -q 'win32' "$root/platform/CMakeLists.txt" && windows_gui=ON
+# `cpack` makes the ZIP download.
 cmake -S "$root" -B "$root/build-win" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
-  -DMIRUKARU_HOST_BUILD="$root/build" -DMIRUKARU_GUI=$windows_gui >/dev/null
+  -DMIRUKARU_HOST_BUILD="$root/build" >/dev/null
 cmake --build "$root/build-win" -j "$jobs"
 ctest --test-dir "$root/build-win" --output-on-failure -j "$jobs"
 (cd "$root/build-win" && cpack -G ZIP >/dev/null && ls -l mirukaru-*-windows-x64.zip)

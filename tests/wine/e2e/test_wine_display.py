@@ -7,7 +7,6 @@ build's, 1 ÷ 3 and the square are one size larger (the system's made-up italic 
 lean beyond the last character's advance). Left out while the calculator window takes no keys
 (the fitted display came with the keyboard)."""
 
-import os
 import unittest
 
 import wine_harness as wh
@@ -16,8 +15,6 @@ from wine_harness import harness
 BACKUP_ON = "[buckup]\nbool=1\n"
 
 
-@unittest.skipUnless(os.environ.get("MIRUKARU_KEYBOARD") == "1",
-                     "the calculator window takes no keys")
 class FitsWhole(unittest.TestCase):
     # name, keys clicked (or a display restored from the settings), the text, its size
     CASES = [

@@ -1,7 +1,5 @@
 """mirukaru.exe under Wine: the keyboard and the clipboard, as key events and CF_UNICODETEXT
-reach the calculator through the Win32 backend, and quick clicks that each count. Left out
-(skipped) while the calculator window takes no keys of its own (MIRUKARU_KEYBOARD unset): the
-three came together."""
+reach the calculator through the Win32 backend, and quick clicks that each count."""
 
 import os
 import unittest
@@ -12,8 +10,6 @@ from wine_harness import harness, APP_TITLE
 BACKUP_ON = "[buckup]\nbool=1\n"
 
 
-@unittest.skipUnless(os.environ.get("MIRUKARU_KEYBOARD") == "1",
-                     "the calculator window takes no keys")
 class Keyboard(unittest.TestCase):
     def test_typed_sum_and_copy(self):
         with wh.Running(BACKUP_ON) as (session, calc):
@@ -53,8 +49,6 @@ class Keyboard(unittest.TestCase):
             self.assertEqual(calc.Exit()[("buckup", "ekisyou")], "42.5")
 
 
-@unittest.skipUnless(os.environ.get("MIRUKARU_KEYBOARD") == "1",
-                     "the calculator window takes no keys")
 class QuickClicks(unittest.TestCase):
     def test_double_click_enters_the_key_twice(self):
         with wh.Running(BACKUP_ON) as (session, calc):
