@@ -181,12 +181,6 @@ unsigned PhysicalKey(WPARAM virtualKey, LPARAM flags) {
   return scan != 0 ? scan : 0x10000u | static_cast<unsigned>(virtualKey);
 }
 
-// Sets the event's physical key where the interface has that field.
-template <class Event>
-void SetPhysical(Event& event, unsigned physical) {
-  if constexpr (requires { event.physical; }) event.physical = physical;
-}
-
 }  // namespace
 
 // ---- Form
@@ -589,7 +583,7 @@ bool Form::Impl::Key(UINT message, WPARAM virtualKey, LPARAM flags) {
   KeyEvent event;
   event.modifiers = Modifiers();
   event.autoRepeat = down && (flags & (1 << 30)) != 0;
-  SetPhysical(event, physical);
+  event.physical = physical;
   if (down) {
     event.text = TypedText(window, virtualKey, event.modifiers);
     event.key = KeyOf(virtualKey, (flags & (1 << 24)) != 0, event.text);
