@@ -73,10 +73,10 @@ void TForm2::BitBtn1Click() { Close(); }
 // Enter (either), Space and Esc push the button; the other keys do nothing.
 void TForm2::KeyDown(const platform::KeyEvent& key) {
   switch (key.key) {
-    case platform::Key::Enter:
-    case platform::Key::PadEnter:
-    case platform::Key::Space:
-    case platform::Key::Escape:
+    case platform::KeyboardKey::Enter:
+    case platform::KeyboardKey::PadEnter:
+    case platform::KeyboardKey::Space:
+    case platform::KeyboardKey::Escape:
       if (BitBtn1 != nullptr) BitBtn1->Click();
       return;
     default:

@@ -10,21 +10,24 @@ namespace forms {
 namespace {
 
 using Kind = KeyCommand::Kind;
-using platform::Key;
+using platform::KeyboardKey;
 
 constexpr KeyCommand Face(std::string_view key) { return {Kind::FaceKey, key}; }
 
 // Keys by what they are, then keys by what they type.
-constexpr std::array<std::pair<Key, std::string_view>, 34> kKeys = {{
-    {Key::Digit0, "0"}, {Key::Digit1, "1"},       {Key::Digit2, "2"},   {Key::Digit3, "3"},
-    {Key::Digit4, "4"}, {Key::Digit5, "5"},       {Key::Digit6, "6"},   {Key::Digit7, "7"},
-    {Key::Digit8, "8"}, {Key::Digit9, "9"},       {Key::Pad0, "0"},     {Key::Pad1, "1"},
-    {Key::Pad2, "2"},   {Key::Pad3, "3"},         {Key::Pad4, "4"},     {Key::Pad5, "5"},
-    {Key::Pad6, "6"},   {Key::Pad7, "7"},         {Key::Pad8, "8"},     {Key::Pad9, "9"},
-    {Key::Point, "."},  {Key::PadDecimal, "."},   {Key::Plus, "+"},     {Key::PadPlus, "+"},
-    {Key::Minus, "-"},  {Key::PadMinus, "-"},     {Key::Multiply, "*"}, {Key::PadMultiply, "*"},
-    {Key::Divide, "/"}, {Key::PadDivide, "/"},    {Key::Enter, "="},    {Key::PadEnter, "="},
-    {Key::Equals, "="}, {Key::BackSpace, "BACK"},
+constexpr std::array<std::pair<KeyboardKey, std::string_view>, 34> kKeys = {{
+    {KeyboardKey::Digit0, "0"},       {KeyboardKey::Digit1, "1"},   {KeyboardKey::Digit2, "2"},
+    {KeyboardKey::Digit3, "3"},       {KeyboardKey::Digit4, "4"},   {KeyboardKey::Digit5, "5"},
+    {KeyboardKey::Digit6, "6"},       {KeyboardKey::Digit7, "7"},   {KeyboardKey::Digit8, "8"},
+    {KeyboardKey::Digit9, "9"},       {KeyboardKey::Pad0, "0"},     {KeyboardKey::Pad1, "1"},
+    {KeyboardKey::Pad2, "2"},         {KeyboardKey::Pad3, "3"},     {KeyboardKey::Pad4, "4"},
+    {KeyboardKey::Pad5, "5"},         {KeyboardKey::Pad6, "6"},     {KeyboardKey::Pad7, "7"},
+    {KeyboardKey::Pad8, "8"},         {KeyboardKey::Pad9, "9"},     {KeyboardKey::Point, "."},
+    {KeyboardKey::PadDecimal, "."},   {KeyboardKey::Plus, "+"},     {KeyboardKey::PadPlus, "+"},
+    {KeyboardKey::Minus, "-"},        {KeyboardKey::PadMinus, "-"}, {KeyboardKey::Multiply, "*"},
+    {KeyboardKey::PadMultiply, "*"},  {KeyboardKey::Divide, "/"},   {KeyboardKey::PadDivide, "/"},
+    {KeyboardKey::Enter, "="},        {KeyboardKey::PadEnter, "="}, {KeyboardKey::Equals, "="},
+    {KeyboardKey::BackSpace, "BACK"},
 }};
 
 constexpr std::array<std::pair<std::string_view, std::string_view>, 17> kTyped = {{
@@ -83,7 +86,7 @@ KeyCommand CommandFor(const platform::KeyEvent& key) {
   const bool shift = (key.modifiers & platform::kShift) != 0;
   const bool control = (key.modifiers & platform::kCtrl) != 0;
   if ((key.modifiers & platform::kAlt) != 0) return {};
-  if (key.key == Key::Insert) {
+  if (key.key == KeyboardKey::Insert) {
     if (key.Only(platform::kCtrl)) return {Kind::Copy, {}};
     if (key.Only(platform::kShift)) return {Kind::Paste, {}};
     return {};
@@ -98,8 +101,8 @@ KeyCommand CommandFor(const platform::KeyEvent& key) {
     }
     return {};
   }
-  if (key.key == Key::Escape) return Face("C");
-  if (key.key == Key::Delete) return Face("AC");
+  if (key.key == KeyboardKey::Escape) return Face("C");
+  if (key.key == KeyboardKey::Delete) return Face("AC");
   for (const auto& [which, face] : kKeys) {
     if (key.key == which) return Face(face);
   }

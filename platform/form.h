@@ -88,7 +88,7 @@ class Form {
   // Not set: the system's button-face colour.
   void SetBackgroundColor(Color color);
   // The form's font, which its buttons and menus take.
-  void SetFont(const FontSpec& font);
+  void SetFont(const FontDescription& font);
 
   // The window's place (its top-left corner in screen pixels).
   Point Position() const;

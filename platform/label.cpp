@@ -26,7 +26,7 @@ void Label::SetText(std::string text) {
   Repaint(rect_);
 }
 
-void Label::SetFont(FontSpec font) {
+void Label::SetFont(FontDescription font) {
   font_ = std::move(font);
   Refit();
   Repaint(rect_);

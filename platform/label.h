@@ -56,8 +56,8 @@ class Label {
 
   const std::string& Text() const { return text_; }
   void SetText(std::string text);
-  const FontSpec& Font() const { return font_; }
-  void SetFont(FontSpec font);
+  const FontDescription& Font() const { return font_; }
+  void SetFont(FontDescription font);
   Color TextColor() const { return color_; }
   void SetTextColor(Color color);
   // None (the default): no background, the face shows through.
@@ -98,7 +98,7 @@ class Label {
   mutable Rect rect_;
   mutable bool fitPending_ = false;
   std::string text_;
-  FontSpec font_;
+  FontDescription font_;
   Color color_;
   std::optional<Color> background_;
   HorizontalAlign horizontal_ = HorizontalAlign::Left;
@@ -113,6 +113,6 @@ class Label {
 
 // The size `text` (UTF-8) needs in `font`, with the label's drawing rules (tabs, "&", one line
 // per line break, an empty text measuring as one space, at least one line's height).
-Size MeasureText(const FontSpec& font, std::string_view text);
+Size MeasureText(const FontDescription& font, std::string_view text);
 
 }  // namespace platform

@@ -4,7 +4,7 @@
 // of forms/ are built from these pieces, and a backend implements them for one window system
 // (platform/qt for Linux, platform/win32 for Windows; CMake builds the one of the target).
 //
-//   types.h        Point, Size, Rect, Color, Picture, FontSpec, KeyEvent: the value types
+//   types.h        Point, Size, Rect, Color, Picture, FontDescription, KeyEvent: the value types
 //   application.h  Application: title, icon, the guard and the error box, modal showing, the
 //                  clipboard, the decimal separator, the orderly end, the exit-time save
 //   form.h         Form: a frameless window with a retained surface, its labels, the mouse

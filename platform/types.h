@@ -87,17 +87,17 @@ struct Picture {
 
 // A font as the windows name it: the family by its system name (for example "ＭＳ 明朝"; each
 // backend maps it to what the system has), the size in pixels, bold and italic.
-struct FontSpec {
+struct FontDescription {
   std::string family;
   int pixelSize = 12;
   bool bold = false;
   bool italic = false;
 
-  friend bool operator==(const FontSpec&, const FontSpec&) = default;
+  friend bool operator==(const FontDescription&, const FontDescription&) = default;
 };
 
-// The keys a form tells apart; every other key arrives as Key::Other with its text.
-enum class Key {
+// The keys a form tells apart; every other key arrives as KeyboardKey::Other with its text.
+enum class KeyboardKey {
   Other,
   Digit0,
   Digit1,
@@ -150,7 +150,7 @@ enum Modifier : unsigned {
 
 // One key going down (or, with autoRepeat, held down) or up.
 struct KeyEvent {
-  Key key = Key::Other;
+  KeyboardKey key = KeyboardKey::Other;
   // What the key types, UTF-8; empty for keys that type nothing. With Ctrl held, a letter key
   // gives its letter in lower case ("c" for Ctrl+C), not the control character.
   std::string text;

@@ -37,6 +37,6 @@ Picture FromImage(const QImage& image);
 // The font of `wanted`: the family through the substitutes the application installs, the size
 // in pixels. The program's fonts cover every character it shows, so no fallback fonts are
 // merged in: looking them up would cost start-up time for nothing. Made once per font description.
-const QFont& QtFont(const FontSpec& wanted);
+const QFont& QtFont(const FontDescription& wanted);
 
 }  // namespace platform::qt

@@ -37,48 +37,49 @@ class PainterCanvas final : public Canvas {
   QPainter& painter_;
 };
 
-Key KeyOf(const QKeyEvent& event) {
+KeyboardKey KeyOf(const QKeyEvent& event) {
   const bool pad = event.modifiers().testFlag(Qt::KeypadModifier);
   const int key = event.key();
   if (key >= Qt::Key_0 && key <= Qt::Key_9) {
     const int digit = key - Qt::Key_0;
-    return static_cast<Key>(static_cast<int>(pad ? Key::Pad0 : Key::Digit0) + digit);
+    return static_cast<KeyboardKey>(
+        static_cast<int>(pad ? KeyboardKey::Pad0 : KeyboardKey::Digit0) + digit);
   }
   switch (key) {
     case Qt::Key_Period:
-      return pad ? Key::PadDecimal : Key::Point;
+      return pad ? KeyboardKey::PadDecimal : KeyboardKey::Point;
     case Qt::Key_Comma:
-      return pad ? Key::PadDecimal : Key::Other;
+      return pad ? KeyboardKey::PadDecimal : KeyboardKey::Other;
     case Qt::Key_Plus:
-      return pad ? Key::PadPlus : Key::Plus;
+      return pad ? KeyboardKey::PadPlus : KeyboardKey::Plus;
     case Qt::Key_Minus:
-      return pad ? Key::PadMinus : Key::Minus;
+      return pad ? KeyboardKey::PadMinus : KeyboardKey::Minus;
     case Qt::Key_Asterisk:
-      return pad ? Key::PadMultiply : Key::Multiply;
+      return pad ? KeyboardKey::PadMultiply : KeyboardKey::Multiply;
     case Qt::Key_Slash:
-      return pad ? Key::PadDivide : Key::Divide;
+      return pad ? KeyboardKey::PadDivide : KeyboardKey::Divide;
     case Qt::Key_Return:
-      return Key::Enter;
+      return KeyboardKey::Enter;
     case Qt::Key_Enter:
-      return Key::PadEnter;
+      return KeyboardKey::PadEnter;
     case Qt::Key_Equal:
-      return Key::Equals;
+      return KeyboardKey::Equals;
     case Qt::Key_Backspace:
-      return Key::BackSpace;
+      return KeyboardKey::BackSpace;
     case Qt::Key_Escape:
-      return Key::Escape;
+      return KeyboardKey::Escape;
     case Qt::Key_Delete:
-      return Key::Delete;
+      return KeyboardKey::Delete;
     case Qt::Key_Insert:
-      return Key::Insert;
+      return KeyboardKey::Insert;
     case Qt::Key_Space:
-      return Key::Space;
+      return KeyboardKey::Space;
     case Qt::Key_Menu:
-      return Key::Menu;
+      return KeyboardKey::Menu;
     case Qt::Key_F4:
-      return Key::F4;
+      return KeyboardKey::F4;
     default:
-      return Key::Other;
+      return KeyboardKey::Other;
   }
 }
 
@@ -147,7 +148,7 @@ void Form::SetBackgroundColor(Color color) {
   InvalidateAll();
 }
 
-void Form::SetFont(const FontSpec& font) { impl_->setFont(qt::QtFont(font)); }
+void Form::SetFont(const FontDescription& font) { impl_->setFont(qt::QtFont(font)); }
 
 Point Form::Position() const { return qt::FromQPoint(impl_->pos()); }
 void Form::SetPosition(int left, int top) { impl_->move(left, top); }

@@ -47,11 +47,11 @@ int AlignmentOf(const Label& label) {
 
 namespace qt {
 
-const QFont& QtFont(const FontSpec& wanted) {
+const QFont& QtFont(const FontDescription& wanted) {
   // A handful of fonts per program: a list searched in order is enough. Kept to the end of
   // the process (a font outliving the application object is harmless, one destroyed after it
   // need not be), and in a deque, so that a font once given out never moves.
-  static auto& made = *new std::deque<std::pair<FontSpec, QFont>>;
+  static auto& made = *new std::deque<std::pair<FontDescription, QFont>>;
   for (const auto& [known, font] : made) {
     if (known == wanted) return font;
   }
@@ -103,7 +103,7 @@ QIcon TickIcon(qreal ratio) {
 
 }  // namespace qt
 
-Size MeasureText(const FontSpec& font, std::string_view text) {
+Size MeasureText(const FontDescription& font, std::string_view text) {
   const QFontMetrics metrics(qt::QtFont(font));
   const QString measured = text.empty() ? QStringLiteral(" ") : qt::ToQString(text);
   const QSize size = metrics.size(kTextFlags, measured);

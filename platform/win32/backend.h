@@ -53,12 +53,12 @@ std::string Utf8(std::wstring_view wide);
 // The font for `wanted`, made once and kept for the life of the process. The family is asked
 // for by its system name; when the system has no such family, a Japanese font it does have
 // stands in (Mincho families by a Mincho font, the others by a Gothic one).
-HFONT FontFor(const FontSpec& wanted);
+HFONT FontFor(const FontDescription& wanted);
 // The spacing (SetTextCharacterExtra) a text in `wanted` is measured and drawn with: for a bold
 // the system makes up from a face without one, which widens every character by a pixel, a
 // pixel less, so that the text takes the width of its regular face, as the face's own bold and
 // the Linux build's made-up bold do; otherwise 0.
-int BoldSpacing(const FontSpec& wanted);
+int BoldSpacing(const FontDescription& wanted);
 // The flags every label text is drawn and measured with: tabs expanded, "&" underlining.
 constexpr UINT kLabelTextFlags = DT_EXPANDTABS | DT_NOCLIP;
 // Draws a label's text (and background) into `dc`, clipped to the label's rectangle.
@@ -160,7 +160,7 @@ struct Form::Impl {
   int height = 0;
   Point position;  // where the window is made
   std::optional<Color> background;
-  FontSpec font{"ＭＳ Ｐゴシック", 12, false, false};
+  FontDescription font{"ＭＳ Ｐゴシック", 12, false, false};
 
   // The retained surface: a top-down 32-bit DIB section selected into its own DC.
   HDC surfaceDc = nullptr;
@@ -209,7 +209,7 @@ struct Form::Impl {
   void Press(UINT message, POINT point, bool second);
   void Release(UINT message, POINT point);
   void Move(POINT point, WPARAM buttons);
-  bool Key(UINT message, WPARAM key, LPARAM flags);
+  bool KeyMessage(UINT message, WPARAM key, LPARAM flags);
   void ReleaseKeys();
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
   static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

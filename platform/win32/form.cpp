@@ -96,64 +96,65 @@ unsigned Modifiers() {
   return held;
 }
 
-Key KeyOf(WPARAM virtualKey, bool extended, const std::string& text) {
+KeyboardKey KeyOf(WPARAM virtualKey, bool extended, const std::string& text) {
   if (virtualKey >= VK_NUMPAD0 && virtualKey <= VK_NUMPAD9) {
-    return static_cast<Key>(static_cast<int>(Key::Pad0) +
-                            static_cast<int>(virtualKey - VK_NUMPAD0));
+    return static_cast<KeyboardKey>(static_cast<int>(KeyboardKey::Pad0) +
+                                    static_cast<int>(virtualKey - VK_NUMPAD0));
   }
   switch (virtualKey) {
     case VK_DECIMAL:
-      return Key::PadDecimal;
+      return KeyboardKey::PadDecimal;
     case VK_ADD:
-      return Key::PadPlus;
+      return KeyboardKey::PadPlus;
     case VK_SUBTRACT:
-      return Key::PadMinus;
+      return KeyboardKey::PadMinus;
     case VK_MULTIPLY:
-      return Key::PadMultiply;
+      return KeyboardKey::PadMultiply;
     case VK_DIVIDE:
-      return Key::PadDivide;
+      return KeyboardKey::PadDivide;
     case VK_RETURN:
-      return extended ? Key::PadEnter : Key::Enter;
+      return extended ? KeyboardKey::PadEnter : KeyboardKey::Enter;
     case VK_BACK:
-      return Key::BackSpace;
+      return KeyboardKey::BackSpace;
     case VK_ESCAPE:
-      return Key::Escape;
+      return KeyboardKey::Escape;
     case VK_DELETE:
-      return Key::Delete;
+      return KeyboardKey::Delete;
     case VK_INSERT:
-      return Key::Insert;
+      return KeyboardKey::Insert;
     case VK_SPACE:
-      return Key::Space;
+      return KeyboardKey::Space;
     case VK_APPS:
-      return Key::Menu;
+      return KeyboardKey::Menu;
     case VK_F4:
-      return Key::F4;
+      return KeyboardKey::F4;
     default:
       break;
   }
   if (virtualKey >= '0' && virtualKey <= '9' &&
       text == std::string(1, static_cast<char>(virtualKey))) {
-    return static_cast<Key>(static_cast<int>(Key::Digit0) + static_cast<int>(virtualKey - '0'));
+    return static_cast<KeyboardKey>(static_cast<int>(KeyboardKey::Digit0) +
+                                    static_cast<int>(virtualKey - '0'));
   }
   if (text.size() == 1) {
     switch (text[0]) {
       case '.':
-        return Key::Point;
+        return KeyboardKey::Point;
       case '+':
-        return Key::Plus;
+        return KeyboardKey::Plus;
       case '-':
-        return Key::Minus;
+        return KeyboardKey::Minus;
       case '*':
-        return Key::Multiply;
+        return KeyboardKey::Multiply;
       case '/':
-        return Key::Divide;
+        return KeyboardKey::Divide;
       case '=':
-        return Key::Equals;
+        return KeyboardKey::Equals;
       default:
         break;
     }
   }
-  return Key::Other;
+  return KeyboardKey::Other;
 }
 
 // What the key types: the WM_CHAR that TranslateMessage has queued behind the key, taken from
@@ -245,7 +246,7 @@ void Form::SetBackgroundColor(Color color) {
   InvalidateAll();
 }
 
-void Form::SetFont(const FontSpec& font) {
+void Form::SetFont(const FontDescription& font) {
   impl_->font = font;
   for (const auto& button : impl_->buttons) {
     SendMessageW(button->Backend().window, WM_SETFONT,
@@ -577,7 +578,7 @@ void Form::Impl::Move(POINT point, WPARAM buttons) {
   hints->PointerAt(label, HintAt(form, label));
 }
 
-bool Form::Impl::Key(UINT message, WPARAM virtualKey, LPARAM flags) {
+bool Form::Impl::KeyMessage(UINT message, WPARAM virtualKey, LPARAM flags) {
   const bool down = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
   const unsigned physical = PhysicalKey(virtualKey, flags);
   KeyEvent event;
@@ -601,11 +602,11 @@ bool Form::Impl::Key(UINT message, WPARAM virtualKey, LPARAM flags) {
   }
   if (down) {
     hints->Press();
-    if (event.key == Key::F4 && event.Only(kAlt)) {
+    if (event.key == KeyboardKey::F4 && event.Only(kAlt)) {
       app.Guard([this] { form.Close(); });
       return true;
     }
-    if (event.key == Key::Menu && event.Only(kNoModifier)) {
+    if (event.key == KeyboardKey::Menu && event.Only(kNoModifier)) {
       if (form.OnMenuKey) app.Guard([this] { form.OnMenuKey(); });
       return true;
     }
@@ -620,8 +621,9 @@ bool Form::Impl::Key(UINT message, WPARAM virtualKey, LPARAM flags) {
       // A form that takes no keys itself: Enter pushes the default button, Space the focused
       // one, as in a dialog.
       Button* target = nullptr;
-      if (event.key == Key::Enter || event.key == Key::PadEnter) target = defaultButton;
-      if (event.key == Key::Space) {
+      if (event.key == KeyboardKey::Enter || event.key == KeyboardKey::PadEnter)
+        target = defaultButton;
+      if (event.key == KeyboardKey::Space) {
         for (const auto& button : buttons) {
           if (button->Focused()) target = button.get();
         }
@@ -749,7 +751,7 @@ LRESULT Form::Impl::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SYSKEYDOWN:
     case WM_KEYUP:
     case WM_SYSKEYUP:
-      if (Key(message, wParam, lParam)) return 0;
+      if (KeyMessage(message, wParam, lParam)) return 0;
       break;
     case WM_CHAR:
       return 0;

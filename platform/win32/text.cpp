@@ -111,7 +111,7 @@ const std::wstring& FamilyFor(const std::wstring& wanted) {
   return family->second;
 }
 
-HFONT FontFor(const FontSpec& wanted) {
+HFONT FontFor(const FontDescription& wanted) {
   static std::map<FontKey, HFONT> fonts;
   const std::lock_guard<std::mutex> hold(FontLock());
   const FontKey key{wanted.family, wanted.pixelSize, wanted.bold, wanted.italic};
@@ -127,7 +127,7 @@ HFONT FontFor(const FontSpec& wanted) {
   return font;
 }
 
-int BoldSpacing(const FontSpec& wanted) {
+int BoldSpacing(const FontDescription& wanted) {
   if (!wanted.bold) return 0;
   static std::map<FontKey, int> spacing;
   const FontKey key{wanted.family, wanted.pixelSize, wanted.bold, wanted.italic};
@@ -135,7 +135,7 @@ int BoldSpacing(const FontSpec& wanted) {
     const std::lock_guard<std::mutex> hold(FontLock());
     if (auto it = spacing.find(key); it != spacing.end()) return it->second;
   }
-  FontSpec regular = wanted;
+  FontDescription regular = wanted;
   regular.bold = false;
   HDC dc = MeasuringDc();
   auto Advance = [dc](HFONT font) {
@@ -198,7 +198,7 @@ void DrawLabel(HDC dc, const Label& label) {
 
 namespace platform {
 
-Size MeasureText(const FontSpec& font, std::string_view text) {
+Size MeasureText(const FontDescription& font, std::string_view text) {
   const std::wstring wide = win32::Wide(text.empty() ? std::string_view(" ") : text);
   HDC dc = win32::MeasuringDc();
   const int spacing = SetTextCharacterExtra(dc, win32::BoldSpacing(font));

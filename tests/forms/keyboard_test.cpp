@@ -14,7 +14,7 @@ namespace {
 
 using forms::CommandFor;
 using forms::KeyCommand;
-using platform::Key;
+using platform::KeyboardKey;
 using platform::KeyEvent;
 using Kind = KeyCommand::Kind;
 
@@ -27,14 +27,15 @@ struct MapCase {
 // gtest names a row by its name.
 void PrintTo(const MapCase& row, std::ostream* out) { *out << row.name; }
 
-KeyEvent Typed(const char* text, Key key = Key::Other, unsigned modifiers = platform::kNoModifier) {
+KeyEvent Typed(const char* text, KeyboardKey key = KeyboardKey::Other,
+               unsigned modifiers = platform::kNoModifier) {
   return {key, text, 0, modifiers};
 }
-KeyEvent Pressed(Key key, unsigned modifiers = platform::kNoModifier) {
+KeyEvent Pressed(KeyboardKey key, unsigned modifiers = platform::kNoModifier) {
   return {key, "", 0, modifiers};
 }
 KeyEvent WithControl(const char* letter, unsigned more = platform::kNoModifier) {
-  return {Key::Other, letter, 0, platform::kCtrl | more};
+  return {KeyboardKey::Other, letter, 0, platform::kCtrl | more};
 }
 KeyCommand Face(const char* key) { return {Kind::FaceKey, key}; }
 const KeyCommand kCopy{Kind::Copy, {}};
@@ -48,34 +49,35 @@ TEST_P(KeyMapTest, KeyGivesCommand) { EXPECT_EQ(CommandFor(GetParam().key), GetP
 INSTANTIATE_TEST_SUITE_P(
     Keys, KeyMapTest,
     ::testing::Values(
-        MapCase{"Digit", Typed("7", Key::Digit7), Face("7")},
-        MapCase{"PadDigit", Typed("0", Key::Pad0), Face("0")},
-        MapCase{"Point", Typed(".", Key::Point), Face(".")},
-        MapCase{"PadDecimalComma", Typed(",", Key::PadDecimal), Face(".")},
+        MapCase{"Digit", Typed("7", KeyboardKey::Digit7), Face("7")},
+        MapCase{"PadDigit", Typed("0", KeyboardKey::Pad0), Face("0")},
+        MapCase{"Point", Typed(".", KeyboardKey::Point), Face(".")},
+        MapCase{"PadDecimalComma", Typed(",", KeyboardKey::PadDecimal), Face(".")},
         MapCase{"Comma", Typed(","), Face(".")},
-        MapCase{"ShiftedPlus", Typed("+", Key::Plus, platform::kShift), Face("+")},
-        MapCase{"PadMinus", Typed("-", Key::PadMinus), Face("-")},
-        MapCase{"ShiftedTimes", Typed("*", Key::Multiply, platform::kShift), Face("*")},
-        MapCase{"PadDivide", Typed("/", Key::PadDivide), Face("/")},
-        MapCase{"EqualsSign", Typed("=", Key::Equals), Face("=")},
-        MapCase{"Enter", Typed("\r", Key::Enter), Face("=")},
-        MapCase{"PadEnter", Typed("\r", Key::PadEnter), Face("=")},
-        MapCase{"BackSpace", Typed("\b", Key::BackSpace), Face("BACK")},
-        MapCase{"Escape", Typed("\x1b", Key::Escape), Face("C")},
-        MapCase{"Delete", Typed("\x7f", Key::Delete), Face("AC")},
+        MapCase{"ShiftedPlus", Typed("+", KeyboardKey::Plus, platform::kShift), Face("+")},
+        MapCase{"PadMinus", Typed("-", KeyboardKey::PadMinus), Face("-")},
+        MapCase{"ShiftedTimes", Typed("*", KeyboardKey::Multiply, platform::kShift), Face("*")},
+        MapCase{"PadDivide", Typed("/", KeyboardKey::PadDivide), Face("/")},
+        MapCase{"EqualsSign", Typed("=", KeyboardKey::Equals), Face("=")},
+        MapCase{"Enter", Typed("\r", KeyboardKey::Enter), Face("=")},
+        MapCase{"PadEnter", Typed("\r", KeyboardKey::PadEnter), Face("=")},
+        MapCase{"BackSpace", Typed("\b", KeyboardKey::BackSpace), Face("BACK")},
+        MapCase{"Escape", Typed("\x1b", KeyboardKey::Escape), Face("C")},
+        MapCase{"Delete", Typed("\x7f", KeyboardKey::Delete), Face("AC")},
         MapCase{"MemoryClear", WithControl("l"), Face("MC")},
         MapCase{"MemoryRead", WithControl("r"), Face("MR")},
         MapCase{"MemorySet", WithControl("m"), Face("MS")},
         MapCase{"MemoryPlus", WithControl("P"), Face("M+")},
         MapCase{"Copy", WithControl("c"), kCopy},
-        MapCase{"CopyInsert", Pressed(Key::Insert, platform::kCtrl), kCopy},
+        MapCase{"CopyInsert", Pressed(KeyboardKey::Insert, platform::kCtrl), kCopy},
         MapCase{"Paste", WithControl("v"), kPaste},
-        MapCase{"PasteInsert", Pressed(Key::Insert, platform::kShift), kPaste},
-        MapCase{"PlainInsert", Pressed(Key::Insert), kNothing},
-        MapCase{"ControlDigit", Typed("7", Key::Digit7, platform::kCtrl), kNothing},
+        MapCase{"PasteInsert", Pressed(KeyboardKey::Insert, platform::kShift), kPaste},
+        MapCase{"PlainInsert", Pressed(KeyboardKey::Insert), kNothing},
+        MapCase{"ControlDigit", Typed("7", KeyboardKey::Digit7, platform::kCtrl), kNothing},
         MapCase{"ControlShiftC", WithControl("c", platform::kShift), kNothing},
-        MapCase{"AltDigit", Typed("7", Key::Digit7, platform::kAlt), kNothing},
-        MapCase{"Letter", Typed("a"), kNothing}, MapCase{"Space", Typed(" ", Key::Space), kNothing},
+        MapCase{"AltDigit", Typed("7", KeyboardKey::Digit7, platform::kAlt), kNothing},
+        MapCase{"Letter", Typed("a"), kNothing},
+        MapCase{"Space", Typed(" ", KeyboardKey::Space), kNothing},
         MapCase{"FullWidthDigit", Typed("７"), kNothing}, MapCase{"Nothing", Typed(""), kNothing}),
     [](const auto& info) { return std::string(info.param.name); });
 

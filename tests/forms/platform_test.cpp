@@ -439,7 +439,7 @@ struct KeyCase {
   Qt::KeyboardModifiers qtModifiers;
   const char* text;
   bool autoRepeat;
-  platform::Key key;
+  platform::KeyboardKey key;
   unsigned modifiers;
 };
 
@@ -474,19 +474,21 @@ constexpr auto kNone = Qt::NoModifier;
 INSTANTIATE_TEST_SUITE_P(
     Keys, KeyEventTest,
     ::testing::Values(
-        KeyCase{"Digit", Qt::Key_7, kNone, "7", false, platform::Key::Digit7, 0},
-        KeyCase{"PadDigit", Qt::Key_0, kPad, "0", false, platform::Key::Pad0, 0},
-        KeyCase{"Point", Qt::Key_Period, kNone, ".", false, platform::Key::Point, 0},
-        KeyCase{"PadDecimalComma", Qt::Key_Comma, kPad, ",", false, platform::Key::PadDecimal, 0},
-        KeyCase{"ShiftedPlus", Qt::Key_Plus, Qt::ShiftModifier, "+", false, platform::Key::Plus,
-                platform::kShift},
-        KeyCase{"PadDivide", Qt::Key_Slash, kPad, "/", false, platform::Key::PadDivide, 0},
-        KeyCase{"PadEnter", Qt::Key_Enter, kPad, "\r", false, platform::Key::PadEnter, 0},
-        KeyCase{"Return", Qt::Key_Return, kNone, "\r", false, platform::Key::Enter, 0},
-        KeyCase{"HeldBackSpace", Qt::Key_Backspace, kNone, "\b", true, platform::Key::BackSpace, 0},
-        KeyCase{"CtrlInsert", Qt::Key_Insert, Qt::ControlModifier, "", false, platform::Key::Insert,
-                platform::kCtrl},
-        KeyCase{"AltLetter", Qt::Key_Q, Qt::AltModifier, "q", false, platform::Key::Other,
+        KeyCase{"Digit", Qt::Key_7, kNone, "7", false, platform::KeyboardKey::Digit7, 0},
+        KeyCase{"PadDigit", Qt::Key_0, kPad, "0", false, platform::KeyboardKey::Pad0, 0},
+        KeyCase{"Point", Qt::Key_Period, kNone, ".", false, platform::KeyboardKey::Point, 0},
+        KeyCase{"PadDecimalComma", Qt::Key_Comma, kPad, ",", false,
+                platform::KeyboardKey::PadDecimal, 0},
+        KeyCase{"ShiftedPlus", Qt::Key_Plus, Qt::ShiftModifier, "+", false,
+                platform::KeyboardKey::Plus, platform::kShift},
+        KeyCase{"PadDivide", Qt::Key_Slash, kPad, "/", false, platform::KeyboardKey::PadDivide, 0},
+        KeyCase{"PadEnter", Qt::Key_Enter, kPad, "\r", false, platform::KeyboardKey::PadEnter, 0},
+        KeyCase{"Return", Qt::Key_Return, kNone, "\r", false, platform::KeyboardKey::Enter, 0},
+        KeyCase{"HeldBackSpace", Qt::Key_Backspace, kNone, "\b", true,
+                platform::KeyboardKey::BackSpace, 0},
+        KeyCase{"CtrlInsert", Qt::Key_Insert, Qt::ControlModifier, "", false,
+                platform::KeyboardKey::Insert, platform::kCtrl},
+        KeyCase{"AltLetter", Qt::Key_Q, Qt::AltModifier, "q", false, platform::KeyboardKey::Other,
                 platform::kAlt}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -507,8 +509,8 @@ TEST_F(KeyFormTest, CtrlLetterArrivesAsItsLetterAndAReleaseAsItsPhysicalKey) {
   EXPECT_EQ(seen[0].text, "c");
   EXPECT_EQ(seen[0].modifiers, platform::kCtrl);
   EXPECT_EQ(seen[0].physical, 54u);
-  EXPECT_EQ(seen[1].key, platform::Key::Plus);
-  EXPECT_EQ(seen[2].key, platform::Key::Equals);
+  EXPECT_EQ(seen[1].key, platform::KeyboardKey::Plus);
+  EXPECT_EQ(seen[2].key, platform::KeyboardKey::Equals);
   EXPECT_EQ(seen[2].physical, seen[1].physical);
 }
 
