@@ -47,9 +47,11 @@ class Keyboard {
   platform::Form& form_;
 };
 
-// Every calculator key: the label of its face key, and a keyboard key that stands for it.
+// Every calculator key: the label of its face key (the form's field and its name), and a
+// keyboard key that stands for it.
 struct KeyRow {
   core::Key key;
+  platform::Label* TForm1::*field;
   const char* label;
   int keyboardKey;
   const char* text;
@@ -64,29 +66,29 @@ constexpr Qt::KeyboardModifiers kCtrl = Qt::ControlModifier;
 
 // In the order of core::Key.
 const KeyRow kKeyRows[] = {
-    {Key::Digit0, "Label25", Qt::Key_0, "0"},
-    {Key::Digit1, "Label10", Qt::Key_1, "1"},
-    {Key::Digit2, "Label11", Qt::Key_2, "2"},
-    {Key::Digit3, "Label12", Qt::Key_3, "3"},
-    {Key::Digit4, "Label15", Qt::Key_4, "4"},
-    {Key::Digit5, "Label16", Qt::Key_5, "5"},
-    {Key::Digit6, "Label17", Qt::Key_6, "6"},
-    {Key::Digit7, "Label20", Qt::Key_7, "7"},
-    {Key::Digit8, "Label21", Qt::Key_8, "8"},
-    {Key::Digit9, "Label22", Qt::Key_9, "9"},
-    {Key::Point, "Label26", Qt::Key_Period, "."},
-    {Key::Divide, "Label13", Qt::Key_Slash, "/"},
-    {Key::Multiply, "Label18", Qt::Key_Asterisk, "*"},
-    {Key::Minus, "Label23", Qt::Key_Minus, "-"},
-    {Key::Plus, "Label28", Qt::Key_Plus, "+"},
-    {Key::Equals, "Label27", Qt::Key_Return, "\r"},
-    {Key::Clear, "Label7", Qt::Key_Escape, "\x1b"},
-    {Key::AllClear, "Label8", Qt::Key_Delete, "\x7f"},
-    {Key::Back, "Label6", Qt::Key_Backspace, "\b"},
-    {Key::MemoryClear, "Label9", Qt::Key_L, "\x0c", kCtrl},
-    {Key::MemoryRead, "Label14", Qt::Key_R, "\x12", kCtrl},
-    {Key::MemorySet, "Label19", Qt::Key_M, "\x0d", kCtrl},
-    {Key::MemoryPlus, "Label24", Qt::Key_P, "\x10", kCtrl},
+    {Key::Digit0, &TForm1::Label25, "Label25", Qt::Key_0, "0"},
+    {Key::Digit1, &TForm1::Label10, "Label10", Qt::Key_1, "1"},
+    {Key::Digit2, &TForm1::Label11, "Label11", Qt::Key_2, "2"},
+    {Key::Digit3, &TForm1::Label12, "Label12", Qt::Key_3, "3"},
+    {Key::Digit4, &TForm1::Label15, "Label15", Qt::Key_4, "4"},
+    {Key::Digit5, &TForm1::Label16, "Label16", Qt::Key_5, "5"},
+    {Key::Digit6, &TForm1::Label17, "Label17", Qt::Key_6, "6"},
+    {Key::Digit7, &TForm1::Label20, "Label20", Qt::Key_7, "7"},
+    {Key::Digit8, &TForm1::Label21, "Label21", Qt::Key_8, "8"},
+    {Key::Digit9, &TForm1::Label22, "Label22", Qt::Key_9, "9"},
+    {Key::Point, &TForm1::Label26, "Label26", Qt::Key_Period, "."},
+    {Key::Divide, &TForm1::Label13, "Label13", Qt::Key_Slash, "/"},
+    {Key::Multiply, &TForm1::Label18, "Label18", Qt::Key_Asterisk, "*"},
+    {Key::Minus, &TForm1::Label23, "Label23", Qt::Key_Minus, "-"},
+    {Key::Plus, &TForm1::Label28, "Label28", Qt::Key_Plus, "+"},
+    {Key::Equals, &TForm1::Label27, "Label27", Qt::Key_Return, "\r"},
+    {Key::Clear, &TForm1::Label7, "Label7", Qt::Key_Escape, "\x1b"},
+    {Key::AllClear, &TForm1::Label8, "Label8", Qt::Key_Delete, "\x7f"},
+    {Key::Back, &TForm1::Label6, "Label6", Qt::Key_Backspace, "\b"},
+    {Key::MemoryClear, &TForm1::Label9, "Label9", Qt::Key_L, "\x0c", kCtrl},
+    {Key::MemoryRead, &TForm1::Label14, "Label14", Qt::Key_R, "\x12", kCtrl},
+    {Key::MemorySet, &TForm1::Label19, "Label19", Qt::Key_M, "\x0d", kCtrl},
+    {Key::MemoryPlus, &TForm1::Label24, "Label24", Qt::Key_P, "\x10", kCtrl},
 };
 
 TEST(KeyTable, HasEveryCalculatorKeyOnceInOrder) {
@@ -167,6 +169,7 @@ TEST_P(KeyTableTest, TheFaceKeyIsItsLabelAndItsClickDoesTheKey) {
   Start();
   platform::Label* label = form1->FaceKey(GetParam().key);
   ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label, form1.get()->*GetParam().field);
   EXPECT_EQ(label->Name(), GetParam().label);
   EXPECT_EQ(label->Accessibility().role, platform::Accessible::Role::Button);
   Before();
