@@ -17,7 +17,7 @@ void Press(Calculator& calc, Key key) {
     case Key::Digit8:
     case Key::Digit9:
     case Key::Point:
-      calc.Digit(KeyWord(key)[0]);  // a digit or point key's word is the character it types
+      calc.Digit(DigitCharacter(key));
       return;
     case Key::Divide:
       calc.Divide();

@@ -5,8 +5,9 @@
 // harness and the asset tests call the keys: "0".."9", ".", "/", "*", "-", "+", "=", "C", "AC",
 // "BACK", "MC", "MR", "MS", "M+". Press runs a key's method on a Calculator.
 //
-// Who calls it: the probe (tools/) and the tests that name keys. The window (forms/) calls the
-// Calculator's methods from its labels' handlers directly.
+// Who calls it: the probe (tools/) and the tests that name keys by their words; the window
+// (forms/) names its face keys and keyboard keys by Key and calls the Calculator's methods from
+// its labels' handlers directly.
 
 #include <cstddef>
 #include <iterator>
@@ -86,6 +87,13 @@ static_assert(InKeyOrder(), "kKeys lists every Key once, in the order of Key");
 constexpr const KeyWords& KeyEntry(Key key) { return kKeys[static_cast<std::size_t>(key)]; }
 constexpr std::string_view KeyWord(Key key) { return KeyEntry(key).word; }
 constexpr std::string_view KeyName(Key key) { return KeyEntry(key).name; }
+
+// The character a digit key or the point key types ('0'..'9', '.'); '\0' for the other keys.
+constexpr char DigitCharacter(Key key) {
+  if (key >= Key::Digit0 && key <= Key::Digit9)
+    return static_cast<char>('0' + (static_cast<int>(key) - static_cast<int>(Key::Digit0)));
+  return key == Key::Point ? '.' : '\0';
+}
 
 // The key of a word, matched exactly (case counts: "c" is no key); nothing for another word.
 constexpr std::optional<Key> FindKey(std::string_view word) {

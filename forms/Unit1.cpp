@@ -1,11 +1,15 @@
 #include "forms/Unit1.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <iterator>
+#include <variant>
 
 #include "assets/pictures.h"
 #include "core/number_text.h"
 #include "forms/Unit2.h"
 #include "forms/display_fit.h"
+#include "forms/face_layout.h"
 #include "forms/keyboard.h"
 #include "platform/application.h"
 #include "platform/shapes.h"
@@ -17,58 +21,76 @@ constexpr int kFaceHeight = 235;
 
 using Click = void (TForm1::*)(platform::Label&);
 
-// The hot areas, in creation order: each 18 x 16 except the word mark and the hidden key.
-struct HotArea {
-  platform::Label* TForm1::*field;
-  const char* name;
-  int x, y, width, height;
-  const char* hint;
-  Click click;
-  const char* keyWord;  // the calculator key it is, by the keyboard map's words; or none
+// The label field each hot area of the face layout (forms/face_layout.h) is kept in, in the
+// layout's order.
+constexpr platform::Label* TForm1::*kHotAreaLabels[] = {
+    &TForm1::Label4,  &TForm1::Label5,  &TForm1::Label6,  &TForm1::Label7,  &TForm1::Label8,
+    &TForm1::Label9,  &TForm1::Label10, &TForm1::Label11, &TForm1::Label12, &TForm1::Label13,
+    &TForm1::Label14, &TForm1::Label15, &TForm1::Label16, &TForm1::Label17, &TForm1::Label18,
+    &TForm1::Label19, &TForm1::Label20, &TForm1::Label21, &TForm1::Label22, &TForm1::Label23,
+    &TForm1::Label24, &TForm1::Label25, &TForm1::Label26, &TForm1::Label27, &TForm1::Label28,
+    &TForm1::Label1,  &TForm1::Label2,
 };
+static_assert(std::size(kHotAreaLabels) == std::size(forms::kHotAreas),
+              "every hot area has its label field");
 
-constexpr HotArea kHotAreas[] = {
-    {&TForm1::Label4, "Label4", 20, 98, 18, 16, "終了", &TForm1::Label4Click, nullptr},
-    {&TForm1::Label5, "Label5", 43, 98, 18, 16, "ヘルプ", &TForm1::Label5Click, nullptr},
-    {&TForm1::Label6, "Label6", 66, 98, 18, 16, "バック", &TForm1::Label6Click, "BACK"},
-    {&TForm1::Label7, "Label7", 89, 98, 18, 16, "クリヤー", &TForm1::Label7Click, "C"},
-    {&TForm1::Label8, "Label8", 112, 98, 18, 16, "オール クリヤー", &TForm1::Label8Click, "AC"},
-    {&TForm1::Label9, "Label9", 20, 120, 18, 16, "メモリー  クリヤー", &TForm1::Label9Click, "MC"},
-    {&TForm1::Label10, "Label10", 43, 120, 18, 16, "１", &TForm1::Label10Click, "1"},
-    {&TForm1::Label11, "Label11", 66, 120, 18, 16, "２", &TForm1::Label10Click, "2"},
-    {&TForm1::Label12, "Label12", 89, 120, 18, 16, "３", &TForm1::Label10Click, "3"},
-    {&TForm1::Label13, "Label13", 112, 120, 18, 16, "÷", &TForm1::Label13Click, "/"},
-    {&TForm1::Label14, "Label14", 20, 140, 18, 16, "メモリー  リード", &TForm1::Label14Click, "MR"},
-    {&TForm1::Label15, "Label15", 43, 140, 18, 16, "４", &TForm1::Label10Click, "4"},
-    {&TForm1::Label16, "Label16", 66, 140, 18, 16, "５", &TForm1::Label10Click, "5"},
-    {&TForm1::Label17, "Label17", 89, 140, 18, 16, "６", &TForm1::Label10Click, "6"},
-    {&TForm1::Label18, "Label18", 112, 140, 18, 16, "×", &TForm1::Label18Click, "*"},
-    {&TForm1::Label19, "Label19", 20, 161, 18, 16, "メモリー  セット", &TForm1::Label19Click, "MS"},
-    {&TForm1::Label20, "Label20", 43, 161, 18, 16, "７", &TForm1::Label10Click, "7"},
-    {&TForm1::Label21, "Label21", 66, 161, 18, 16, "８", &TForm1::Label10Click, "8"},
-    {&TForm1::Label22, "Label22", 89, 161, 18, 16, "９", &TForm1::Label10Click, "9"},
-    {&TForm1::Label23, "Label23", 112, 161, 18, 16, "－", &TForm1::Label23Click, "-"},
-    {&TForm1::Label24, "Label24", 20, 182, 18, 16, "メモリー  プラス", &TForm1::Label24Click, "M+"},
-    {&TForm1::Label25, "Label25", 43, 182, 18, 16, "０", &TForm1::Label10Click, "0"},
-    {&TForm1::Label26, "Label26", 66, 182, 18, 16, "小数点", &TForm1::Label10Click, "."},
-    {&TForm1::Label27, "Label27", 89, 182, 18, 16, "＝", &TForm1::Label27Click, "="},
-    {&TForm1::Label28, "Label28", 112, 182, 18, 16, "＋", &TForm1::Label28Click, "+"},
-    {&TForm1::Label1, "Label1", 17, 16, 33, 13, "データ表示", &TForm1::Label1Click, nullptr},
-    {&TForm1::Label2, "Label2", 56, 80, 33, 17, "たまごっち モード", &TForm1::Label2Click, nullptr},
-};
+// The click handler of a calculator key's face key.
+constexpr Click ClickOf(core::Key key) {
+  switch (key) {
+    case core::Key::Digit0:
+    case core::Key::Digit1:
+    case core::Key::Digit2:
+    case core::Key::Digit3:
+    case core::Key::Digit4:
+    case core::Key::Digit5:
+    case core::Key::Digit6:
+    case core::Key::Digit7:
+    case core::Key::Digit8:
+    case core::Key::Digit9:
+    case core::Key::Point:
+      return &TForm1::Label10Click;
+    case core::Key::Divide:
+      return &TForm1::Label13Click;
+    case core::Key::Multiply:
+      return &TForm1::Label18Click;
+    case core::Key::Minus:
+      return &TForm1::Label23Click;
+    case core::Key::Plus:
+      return &TForm1::Label28Click;
+    case core::Key::Equals:
+      return &TForm1::Label27Click;
+    case core::Key::Clear:
+      return &TForm1::Label7Click;
+    case core::Key::AllClear:
+      return &TForm1::Label8Click;
+    case core::Key::Back:
+      return &TForm1::Label6Click;
+    case core::Key::MemoryClear:
+      return &TForm1::Label9Click;
+    case core::Key::MemoryRead:
+      return &TForm1::Label14Click;
+    case core::Key::MemorySet:
+      return &TForm1::Label19Click;
+    case core::Key::MemoryPlus:
+      return &TForm1::Label24Click;
+  }
+  return nullptr;
+}
 
-// The keys that share Label10Click and what each types.
-struct DigitKey {
-  platform::Label* TForm1::*field;
-  char key;
-};
-
-constexpr DigitKey kDigitKeys[] = {
-    {&TForm1::Label25, '0'}, {&TForm1::Label10, '1'}, {&TForm1::Label11, '2'},
-    {&TForm1::Label12, '3'}, {&TForm1::Label15, '4'}, {&TForm1::Label16, '5'},
-    {&TForm1::Label17, '6'}, {&TForm1::Label20, '7'}, {&TForm1::Label21, '8'},
-    {&TForm1::Label22, '9'}, {&TForm1::Label26, '.'},
-};
+// The click handler of one of the face's other controls.
+constexpr Click ClickOf(forms::FaceControl control) {
+  switch (control) {
+    case forms::FaceControl::Exit:
+      return &TForm1::Label4Click;
+    case forms::FaceControl::Help:
+      return &TForm1::Label5Click;
+    case forms::FaceControl::Status:
+      return &TForm1::Label1Click;
+    case forms::FaceControl::Egg:
+      return &TForm1::Label2Click;
+  }
+  return nullptr;
+}
 
 constexpr const char* kHelpText = "制 作 ： 柏 木  遥 人";
 constexpr const char* kVersionText =
@@ -140,15 +162,17 @@ void TForm1::CreateLabels() {
   memory->SetText("M");
   memory->SetAccessibility({platform::Accessible::Role::StaticText, "メモリー"});
 
-  for (const HotArea& area : kHotAreas) {
-    platform::Label& label = AddLabel(area.name);
+  for (std::size_t i = 0; i < std::size(forms::kHotAreas); ++i) {
+    const forms::HotArea& area = forms::kHotAreas[i];
+    platform::Label& label = AddLabel(std::string(area.label));
     label.SetBounds(area.x, area.y, area.width, area.height);
-    label.SetHint(area.hint);
-    label.SetAccessibility({platform::Accessible::Role::Button, area.hint});
+    label.SetHint(std::string(area.hint));
+    label.SetAccessibility({platform::Accessible::Role::Button, std::string(area.hint)});
     label.OnMouseDown = [this](platform::Label& sender) { Label4MouseDown(sender); };
     label.OnMouseUp = [this](platform::Label& sender) { Label4MouseUp(sender); };
-    label.OnClick = [this, click = area.click](platform::Label& sender) { (this->*click)(sender); };
-    this->*area.field = &label;
+    const Click click = std::visit([](auto what) { return ClickOf(what); }, area.what);
+    label.OnClick = [this, click](platform::Label& sender) { (this->*click)(sender); };
+    this->*kHotAreaLabels[i] = &label;
   }
 }
 
@@ -257,12 +281,13 @@ void TForm1::Label4MouseUp(platform::Label& sender) { InvertKey(sender); }
 void TForm1::InvertKey(platform::Label& label) { InvertLabel(label); }
 
 void TForm1::Label10Click(platform::Label& sender) {
-  for (const DigitKey& digit : kDigitKeys) {
-    if (&sender == this->*digit.field) {
-      // The point key types the decimal separator of the user's locale.
-      calc_.Digit(digit.key == '.' ? calc_.Separator() : digit.key);
-      return;
-    }
+  for (std::size_t i = 0; i < std::size(forms::kHotAreas); ++i) {
+    if (&sender != this->*kHotAreaLabels[i]) continue;
+    const core::Key* key = std::get_if<core::Key>(&forms::kHotAreas[i].what);
+    if (key == nullptr) return;
+    // The point key types the decimal separator of the user's locale.
+    calc_.Digit(*key == core::Key::Point ? calc_.Separator() : core::DigitCharacter(*key));
+    return;
   }
 }
 
@@ -306,11 +331,9 @@ void TForm1::K5Click() {
 void TForm1::K3Click() { ShowInfo(kVersionText); }
 void TForm1::Exit1Click() { Close(); }
 
-platform::Label* TForm1::FaceKey(std::string_view word) const {
-  for (const HotArea& area : kHotAreas) {
-    if (area.keyWord != nullptr && word == area.keyWord) return this->*area.field;
-  }
-  return nullptr;
+platform::Label* TForm1::FaceKey(core::Key key) const {
+  const std::size_t area = forms::HotAreaIndex(key);
+  return area == forms::kNoHotArea ? nullptr : this->*kHotAreaLabels[area];
 }
 
 void TForm1::KeyDown(const platform::KeyEvent& key) {
@@ -327,7 +350,7 @@ void TForm1::KeyDown(const platform::KeyEvent& key) {
     case forms::KeyCommand::Kind::FaceKey:
       break;
   }
-  platform::Label* label = FaceKey(command.faceKey);
+  platform::Label* label = FaceKey(command.key);
   if (label == nullptr) return;
   const auto down = std::find_if(keysDown_.begin(), keysDown_.end(), [&key](const KeyHeld& entry) {
     return entry.key == key.physical;

@@ -12,10 +12,10 @@
 
 #include <functional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "core/calculator.h"
+#include "core/keys.h"
 #include "platform/form.h"
 #include "platform/popup_menu.h"
 #include "platform/types.h"
@@ -63,8 +63,8 @@ class TForm1 : public platform::Form, public core::Display, public settings::Win
   // handler runs under the guard at the press and at each repeat.
   void KeyDown(const platform::KeyEvent& key);
   void KeyUp(const platform::KeyEvent& key);
-  // The face key of a key word ("7", "+", "BACK", ...), or none.
-  platform::Label* FaceKey(std::string_view word) const;
+  // The face key of a calculator key (its hot area in forms/face_layout.h).
+  platform::Label* FaceKey(core::Key key) const;
   // The clipboard: the whole display text, and a paste by the paste rule (forms/keyboard.h).
   void CopyDisplay();
   void PasteDisplay();
@@ -132,7 +132,8 @@ class TForm1 : public platform::Form, public core::Display, public settings::Win
   void Label4MouseUp(platform::Label& sender);
   // Turns the label's rectangle into its colour negative (a second call restores it).
   void InvertKey(platform::Label& label);
-  // A digit key or the point: types it (the sender tells which).
+  // A digit key or the point: types it (the sender tells which; the point types the
+  // locale's decimal separator).
   void Label10Click(platform::Label& sender);
   // Divide.
   void Label13Click(platform::Label& sender);

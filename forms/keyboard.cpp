@@ -1,3 +1,5 @@
+// The keyboard map and the paste rule (forms/keyboard.h).
+
 #include "forms/keyboard.h"
 
 #include <array>
@@ -10,52 +12,59 @@ namespace forms {
 namespace {
 
 using Kind = KeyCommand::Kind;
+using core::Key;
 using platform::KeyboardKey;
 
-constexpr KeyCommand Face(std::string_view key) { return {Kind::FaceKey, key}; }
+constexpr KeyCommand Face(Key key) { return {Kind::FaceKey, key}; }
 
 // Keys by what they are, then keys by what they type.
-constexpr std::array<std::pair<KeyboardKey, std::string_view>, 34> kKeys = {{
-    {KeyboardKey::Digit0, "0"},       {KeyboardKey::Digit1, "1"},   {KeyboardKey::Digit2, "2"},
-    {KeyboardKey::Digit3, "3"},       {KeyboardKey::Digit4, "4"},   {KeyboardKey::Digit5, "5"},
-    {KeyboardKey::Digit6, "6"},       {KeyboardKey::Digit7, "7"},   {KeyboardKey::Digit8, "8"},
-    {KeyboardKey::Digit9, "9"},       {KeyboardKey::Pad0, "0"},     {KeyboardKey::Pad1, "1"},
-    {KeyboardKey::Pad2, "2"},         {KeyboardKey::Pad3, "3"},     {KeyboardKey::Pad4, "4"},
-    {KeyboardKey::Pad5, "5"},         {KeyboardKey::Pad6, "6"},     {KeyboardKey::Pad7, "7"},
-    {KeyboardKey::Pad8, "8"},         {KeyboardKey::Pad9, "9"},     {KeyboardKey::Point, "."},
-    {KeyboardKey::PadDecimal, "."},   {KeyboardKey::Plus, "+"},     {KeyboardKey::PadPlus, "+"},
-    {KeyboardKey::Minus, "-"},        {KeyboardKey::PadMinus, "-"}, {KeyboardKey::Multiply, "*"},
-    {KeyboardKey::PadMultiply, "*"},  {KeyboardKey::Divide, "/"},   {KeyboardKey::PadDivide, "/"},
-    {KeyboardKey::Enter, "="},        {KeyboardKey::PadEnter, "="}, {KeyboardKey::Equals, "="},
-    {KeyboardKey::BackSpace, "BACK"},
+constexpr std::array<std::pair<KeyboardKey, Key>, 34> kKeys = {{
+    {KeyboardKey::Digit0, Key::Digit0},     {KeyboardKey::Digit1, Key::Digit1},
+    {KeyboardKey::Digit2, Key::Digit2},     {KeyboardKey::Digit3, Key::Digit3},
+    {KeyboardKey::Digit4, Key::Digit4},     {KeyboardKey::Digit5, Key::Digit5},
+    {KeyboardKey::Digit6, Key::Digit6},     {KeyboardKey::Digit7, Key::Digit7},
+    {KeyboardKey::Digit8, Key::Digit8},     {KeyboardKey::Digit9, Key::Digit9},
+    {KeyboardKey::Pad0, Key::Digit0},       {KeyboardKey::Pad1, Key::Digit1},
+    {KeyboardKey::Pad2, Key::Digit2},       {KeyboardKey::Pad3, Key::Digit3},
+    {KeyboardKey::Pad4, Key::Digit4},       {KeyboardKey::Pad5, Key::Digit5},
+    {KeyboardKey::Pad6, Key::Digit6},       {KeyboardKey::Pad7, Key::Digit7},
+    {KeyboardKey::Pad8, Key::Digit8},       {KeyboardKey::Pad9, Key::Digit9},
+    {KeyboardKey::Point, Key::Point},       {KeyboardKey::PadDecimal, Key::Point},
+    {KeyboardKey::Plus, Key::Plus},         {KeyboardKey::PadPlus, Key::Plus},
+    {KeyboardKey::Minus, Key::Minus},       {KeyboardKey::PadMinus, Key::Minus},
+    {KeyboardKey::Multiply, Key::Multiply}, {KeyboardKey::PadMultiply, Key::Multiply},
+    {KeyboardKey::Divide, Key::Divide},     {KeyboardKey::PadDivide, Key::Divide},
+    {KeyboardKey::Enter, Key::Equals},      {KeyboardKey::PadEnter, Key::Equals},
+    {KeyboardKey::Equals, Key::Equals},     {KeyboardKey::BackSpace, Key::Back},
 }};
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 17> kTyped = {{
-    {"0", "0"},
-    {"1", "1"},
-    {"2", "2"},
-    {"3", "3"},
-    {"4", "4"},
-    {"5", "5"},
-    {"6", "6"},
-    {"7", "7"},
-    {"8", "8"},
-    {"9", "9"},
-    {".", "."},
-    {",", "."},
-    {"+", "+"},
-    {"-", "-"},
-    {"*", "*"},
-    {"/", "/"},
-    {"=", "="},
+// The characters typed by keys the window system names no better (a "," key, a layout's own).
+constexpr std::array<std::pair<std::string_view, Key>, 17> kTyped = {{
+    {"0", Key::Digit0},
+    {"1", Key::Digit1},
+    {"2", Key::Digit2},
+    {"3", Key::Digit3},
+    {"4", Key::Digit4},
+    {"5", Key::Digit5},
+    {"6", Key::Digit6},
+    {"7", Key::Digit7},
+    {"8", Key::Digit8},
+    {"9", Key::Digit9},
+    {".", Key::Point},
+    {",", Key::Point},
+    {"+", Key::Plus},
+    {"-", Key::Minus},
+    {"*", Key::Multiply},
+    {"/", Key::Divide},
+    {"=", Key::Equals},
 }};
 
 // With Ctrl: the memory keys by their initials (L for clear, as R M P are read, set, plus).
-constexpr std::array<std::pair<std::string_view, std::string_view>, 4> kControl = {{
-    {"l", "MC"},
-    {"r", "MR"},
-    {"m", "MS"},
-    {"p", "M+"},
+constexpr std::array<std::pair<std::string_view, Key>, 4> kControl = {{
+    {"l", Key::MemoryClear},
+    {"r", Key::MemoryRead},
+    {"m", Key::MemorySet},
+    {"p", Key::MemoryPlus},
 }};
 
 std::string Lower(std::string_view text) {
@@ -101,8 +110,8 @@ KeyCommand CommandFor(const platform::KeyEvent& key) {
     }
     return {};
   }
-  if (key.key == KeyboardKey::Escape) return Face("C");
-  if (key.key == KeyboardKey::Delete) return Face("AC");
+  if (key.key == KeyboardKey::Escape) return Face(Key::Clear);
+  if (key.key == KeyboardKey::Delete) return Face(Key::AllClear);
   for (const auto& [which, face] : kKeys) {
     if (key.key == which) return Face(face);
   }

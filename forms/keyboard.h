@@ -10,19 +10,20 @@
 #include <string_view>
 
 #include "core/calculator.h"
+#include "core/keys.h"
 #include "platform/types.h"
 
 namespace forms {
 
-// What a keyboard key does: a face key (named by the calculator's key words "0".."9", ".",
-// "/", "*", "-", "+", "=", "C", "AC", "BACK", "MC", "MR", "MS", "M+"), the clipboard, or
-// nothing.
+// What a keyboard key does: a face key (the calculator key it is), the clipboard, or nothing.
 struct KeyCommand {
   enum class Kind { None, FaceKey, Copy, Paste };
   Kind kind = Kind::None;
-  std::string_view faceKey;
+  core::Key key{};  // the face key's calculator key; only for Kind::FaceKey
 
-  friend bool operator==(const KeyCommand&, const KeyCommand&) = default;
+  friend constexpr bool operator==(const KeyCommand& a, const KeyCommand& b) {
+    return a.kind == b.kind && (a.kind != Kind::FaceKey || a.key == b.key);
+  }
 };
 
 // The key map:

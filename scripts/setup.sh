@@ -3,7 +3,8 @@
 # Runs apt-get as root, or through sudo.
 #
 #   scripts/setup.sh run    what building and running the calculator needs (scripts/run.sh)
-#   scripts/setup.sh test   that, and everything the tests use (scripts/test.sh)
+#   scripts/setup.sh test   that, and everything the tests use (scripts/test.sh), and in a git
+#                           checkout the repository's pre-commit hook (.githooks/)
 #   scripts/setup.sh list run|test
 #                           prints the package list of a mode and changes nothing
 set -euo pipefail
@@ -16,8 +17,9 @@ run_packages=(
   qt6-qpa-plugins fonts-ipafont-gothic fonts-ipafont-mincho
 )
 test_packages=(
-  # unit tests, benchmarks, sanitizers, fuzzing, the format check
+  # unit tests, benchmarks, sanitizers, fuzzing, the format check (C++ and Python)
   libgtest-dev libgmock-dev googletest libbenchmark-dev clang libclang-rt-14-dev clang-format
+  black
   # end-to-end: a real X server, a window manager, pointer control, screenshots, the
   # clipboard, the accessibility bus
   xvfb xauth openbox xdotool imagemagick x11-utils xclip xsel python3 python3-gi
@@ -58,6 +60,11 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 if [ "$mode" = test ]; then
+  # In a git checkout, commits run the format check first (.githooks/pre-commit).
+  root=$(cd "$(dirname "$0")/.." && pwd)
+  if [ "$(git -C "$root" rev-parse --show-toplevel 2>/dev/null)" = "$root" ]; then
+    git -C "$root" config core.hooksPath .githooks
+  fi
   # The tests pin two locales: one whose decimal separator is "," and a Japanese one.
   for loc in de_DE ja_JP; do
     if ! locale -a 2>/dev/null | grep -qi "^${loc}\.utf-\?8$"; then

@@ -1,9 +1,13 @@
-// Where the settings file lives, and Load and Save (settings/settings.h): the file's values in
-// file order, read and written one by one.
+// Where the settings file lives, and Load and Save (settings/settings.h): one table names every
+// key of the file, in the file's order, and both read it.
 
 #include "settings/settings.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <string>
+#include <type_traits>
+#include <variant>
 
 #include "core/number_text.h"
 #include "settings/file_system.h"
@@ -28,12 +32,45 @@ std::string FolderOf(const std::string& path) {
 
 int IntoPlaceRange(int32_t stored) { return std::clamp<int32_t>(stored, kPlaceMin, kPlaceMax); }
 
-// A stored number that does not parse is reported; its register keeps the value Reset gave
-// it, and the rest of the file is still read.
-void ReadNumber(const ProfileFile& file, std::string_view key, char separator, double& value,
-                const LoadReport& report) {
+// The saved state in the file's terms: the numbers as their texts. Its start values are what
+// a missing key reads as (the place is centred by Load).
+struct SavedState {
+  int32_t top = 0, left = 0;
+  bool backup = false;
+  std::string main = "0", memory = "0";
+  std::string display = "0", backScreen = "0";
+  bool memoryMark = false, plusMark = false, minusMark = false;
+};
+
+// A key's value in SavedState; its type is how the file holds it (ReadInteger, ReadBool,
+// ReadString and their writes).
+using Field = std::variant<int32_t SavedState::*, bool SavedState::*, std::string SavedState::*>;
+
+struct Setting {
+  std::string_view section, key;
+  Field field;
+  bool backedUp;  // read and written only with the backup switch on
+};
+
+// Every key of the file, in the file's order; the backed-up ones last, after the switch.
+const Setting kSettings[] = {
+    {"pos", "top", &SavedState::top, false},
+    {"pos", "left", &SavedState::left, false},
+    {"buckup", "bool", &SavedState::backup, false},
+    {"buckup", "main", &SavedState::main, true},
+    {"buckup", "memorys", &SavedState::memory, true},
+    {"buckup", "ekisyou", &SavedState::display, true},
+    {"buckup", "ekisyou_buck", &SavedState::backScreen, true},
+    {"display", "memory", &SavedState::memoryMark, true},
+    {"display", "plus", &SavedState::plusMark, true},
+    {"display", "minas", &SavedState::minusMark, true},
+};
+
+// A stored number that does not parse is reported; its register keeps the value it had (the
+// one Reset gave it), and the rest of the state is still set.
+void SetNumber(const std::string& text, char separator, double& value, const LoadReport& report) {
   try {
-    value = core::Parse(file.ReadString("buckup", key, "0"), separator);
+    value = core::Parse(text, separator);
   } catch (const core::Exception& error) {
     if (report) report(error);
   }
@@ -66,22 +103,38 @@ SettingsFile ProgramSettingsFile() {
 void Load(const SettingsFile& settingsFile, core::Calculator& calc, WindowPlace& place,
           int screenWidth, int screenHeight, const LoadReport& report) {
   const ProfileFile file(settingsFile.path);
-  place.SetTop(
-      IntoPlaceRange(file.ReadInteger("pos", "top", (screenHeight - kFaceSize.height) / 2)));
-  place.SetLeft(
-      IntoPlaceRange(file.ReadInteger("pos", "left", (screenWidth - kFaceSize.width) / 2)));
-  const bool backup = file.ReadBool("buckup", "bool", false);
-  place.SetBackup(backup);
-  if (!backup) return;
+  SavedState saved;
+  saved.top = (screenHeight - kFaceSize.height) / 2;
+  saved.left = (screenWidth - kFaceSize.width) / 2;
+  for (const Setting& setting : kSettings) {
+    if (setting.backedUp && !saved.backup) break;
+    std::visit(
+        [&](auto member) {
+          auto& value = saved.*member;
+          using Value = std::remove_reference_t<decltype(value)>;
+          if constexpr (std::is_same_v<Value, int32_t>) {
+            value = file.ReadInteger(setting.section, setting.key, value);
+          } else if constexpr (std::is_same_v<Value, bool>) {
+            value = file.ReadBool(setting.section, setting.key, value);
+          } else {
+            value = file.ReadString(setting.section, setting.key, value);
+          }
+        },
+        setting.field);
+  }
+  place.SetTop(IntoPlaceRange(saved.top));
+  place.SetLeft(IntoPlaceRange(saved.left));
+  place.SetBackup(saved.backup);
+  if (!saved.backup) return;
   core::Registers& regs = calc.Regs();
-  ReadNumber(file, "main", calc.Separator(), regs.MainValue, report);
-  ReadNumber(file, "memorys", calc.Separator(), regs.MemoryValue, report);
+  SetNumber(saved.main, calc.Separator(), regs.MainValue, report);
+  SetNumber(saved.memory, calc.Separator(), regs.MemoryValue, report);
   core::Display& screen = calc.Screen();
-  screen.SetDisplayText(core::Text(file.ReadString("buckup", "ekisyou", "0")));
-  regs.BackScreen = core::Text(file.ReadString("buckup", "ekisyou_buck", "0"));
-  screen.ShowIndicator(core::Indicator::Memory, file.ReadBool("display", "memory", false));
-  screen.ShowIndicator(core::Indicator::Plus, file.ReadBool("display", "plus", false));
-  screen.ShowIndicator(core::Indicator::Minus, file.ReadBool("display", "minas", false));
+  screen.SetDisplayText(core::Text(saved.display));
+  regs.BackScreen = core::Text(saved.backScreen);
+  screen.ShowIndicator(core::Indicator::Memory, saved.memoryMark);
+  screen.ShowIndicator(core::Indicator::Plus, saved.plusMark);
+  screen.ShowIndicator(core::Indicator::Minus, saved.minusMark);
 }
 
 void Save(const SettingsFile& settingsFile, const core::Calculator& calc,
@@ -90,21 +143,38 @@ void Save(const SettingsFile& settingsFile, const core::Calculator& calc,
   if (settingsFile.ownerOnly && !path.empty()) fs::MakeOwnerOnlyFolder(FolderOf(path));
   ProfileFile file(path,
                    settingsFile.ownerOnly ? fs::NewFileMode::kOwnerOnly : fs::NewFileMode::kUmask);
-  file.Update([&](ProfileText& text) {
-    const bool backup = place.Backup();
-    text.WriteInteger("pos", "top", place.Top());
-    text.WriteInteger("pos", "left", place.Left());
-    text.WriteBool("buckup", "bool", backup);
-    if (!backup) return;
+  SavedState saved;
+  saved.top = place.Top();
+  saved.left = place.Left();
+  saved.backup = place.Backup();
+  if (saved.backup) {
     const core::Registers& regs = calc.Regs();
     const core::Display& screen = calc.Screen();
-    text.WriteString("buckup", "main", core::Format(regs.MainValue, calc.Separator()));
-    text.WriteString("buckup", "memorys", core::Format(regs.MemoryValue, calc.Separator()));
-    text.WriteString("buckup", "ekisyou", screen.DisplayText().View());
-    text.WriteString("buckup", "ekisyou_buck", regs.BackScreen.View());
-    text.WriteBool("display", "memory", screen.IndicatorShown(core::Indicator::Memory));
-    text.WriteBool("display", "plus", screen.IndicatorShown(core::Indicator::Plus));
-    text.WriteBool("display", "minas", screen.IndicatorShown(core::Indicator::Minus));
+    saved.main = core::Format(regs.MainValue, calc.Separator());
+    saved.memory = core::Format(regs.MemoryValue, calc.Separator());
+    saved.display = screen.DisplayText().View();
+    saved.backScreen = regs.BackScreen.View();
+    saved.memoryMark = screen.IndicatorShown(core::Indicator::Memory);
+    saved.plusMark = screen.IndicatorShown(core::Indicator::Plus);
+    saved.minusMark = screen.IndicatorShown(core::Indicator::Minus);
+  }
+  file.Update([&saved](ProfileText& text) {
+    for (const Setting& setting : kSettings) {
+      if (setting.backedUp && !saved.backup) break;
+      std::visit(
+          [&](auto member) {
+            const auto& value = saved.*member;
+            using Value = std::remove_cvref_t<decltype(value)>;
+            if constexpr (std::is_same_v<Value, int32_t>) {
+              text.WriteInteger(setting.section, setting.key, value);
+            } else if constexpr (std::is_same_v<Value, bool>) {
+              text.WriteBool(setting.section, setting.key, value);
+            } else {
+              text.WriteString(setting.section, setting.key, value);
+            }
+          },
+          setting.field);
+    }
   });
 }
 

@@ -1,16 +1,19 @@
 // The face and icon as the program gets them from the `assets` library (the only library this
-// test links, so it also shows that the resources survive static linking; the key words it
-// names the hot areas by come from core/keys.h, whose word table needs no library).
+// test links, so it also shows that the resources survive static linking), and the window's
+// own hot-area table (forms/face_layout.h, a header that needs no library) held against the
+// face: each hot area lies on what is printed under it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
-#include <optional>
+#include <iterator>
 #include <ostream>
 #include <set>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include <QCoreApplication>
@@ -24,6 +27,7 @@
 #include "assets/assets.h"
 #include "assets/raw_image.h"
 #include "core/keys.h"
+#include "forms/face_layout.h"
 
 namespace {
 
@@ -60,67 +64,96 @@ bool IsKeyPixel(Surface surface, QRgb c) {
   return edge || c == kLegend || IsBody(surface, c);
 }
 
-// A label's hot area, named by the word of the key it is (core/keys.h), or, for the face's
-// other spots, by the end-to-end harness's word: "exit", "help", "status" (the word mark) and
-// "egg" (the unmarked spot between display and keypad).
+using forms::FaceControl;
+using What = std::variant<core::Key, FaceControl>;
+
+// The keys as the picture prints them: five rows of five, each 20 x 17, and what each is.
+constexpr int kRows[5] = {98, 119, 140, 161, 182};
+constexpr int kColumns[5] = {19, 42, 65, 88, 111};
+const What kPrintedKeys[5][5] = {
+    {FaceControl::Exit, FaceControl::Help, core::Key::Back, core::Key::Clear, core::Key::AllClear},
+    {core::Key::MemoryClear, core::Key::Digit1, core::Key::Digit2, core::Key::Digit3,
+     core::Key::Divide},
+    {core::Key::MemoryRead, core::Key::Digit4, core::Key::Digit5, core::Key::Digit6,
+     core::Key::Multiply},
+    {core::Key::MemorySet, core::Key::Digit7, core::Key::Digit8, core::Key::Digit9,
+     core::Key::Minus},
+    {core::Key::MemoryPlus, core::Key::Digit0, core::Key::Point, core::Key::Equals,
+     core::Key::Plus},
+};
+// The word mark's ink.
+const QRect kWordMarkBox(20, 16, 25, 11);
+
+// A hot area of the window's own table (forms/face_layout.h) and what lies under it on the
+// picture: its printed key, the word mark, or plain plate (the egg spot).
 struct HotArea {
-  const char* Word;
+  const forms::HotArea* form;
   QRect Area;     // the label's rectangle
   QRect Printed;  // the printed key, or the word mark's box; empty on plain plate
   Surface Under;
 };
 
-// A row's name: the key's name ("AllClear" for "AC"), or the spot's word.
+HotArea UnderIt(const forms::HotArea& area) {
+  HotArea h{&area, QRect(area.x, area.y, area.width, area.height), {}, Surface::Plate};
+  if (area.what == What(FaceControl::Status)) {
+    h.Printed = kWordMarkBox;
+    h.Under = Surface::WordMark;
+  }
+  for (int row = 0; row < 5; ++row) {
+    for (int column = 0; column < 5; ++column) {
+      if (kPrintedKeys[row][column] != area.what) continue;
+      h.Printed = QRect(kColumns[column], kRows[row], 20, 17);
+      h.Under = area.what == What(core::Key::Clear)      ? Surface::OrangeKey
+                : area.what == What(core::Key::AllClear) ? Surface::RedKey
+                                                         : Surface::DarkKey;
+    }
+  }
+  return h;
+}
+
+std::vector<HotArea> FormHotAreas() {
+  std::vector<HotArea> areas;
+  for (const forms::HotArea& area : forms::kHotAreas) areas.push_back(UnderIt(area));
+  return areas;
+}
+
+// A row's name: the key's name ("AllClear" for "AC"), or the control's word as the end-to-end
+// harness says it: "exit", "help", "status" (the word mark) and "egg" (the unmarked spot
+// between display and keypad).
 std::string RowName(const HotArea& h) {
-  const std::optional<core::Key> key = core::FindKey(h.Word);
-  return std::string(key ? core::KeyName(*key) : std::string_view(h.Word));
+  if (const core::Key* key = std::get_if<core::Key>(&h.form->what))
+    return std::string(core::KeyName(*key));
+  switch (std::get<FaceControl>(h.form->what)) {
+    case FaceControl::Exit:
+      return "exit";
+    case FaceControl::Help:
+      return "help";
+    case FaceControl::Status:
+      return "status";
+    case FaceControl::Egg:
+      return "egg";
+  }
+  return "?";
 }
 
 void PrintTo(const HotArea& h, std::ostream* os) { *os << RowName(h); }
 
-constexpr int kRows[5] = {98, 119, 140, 161, 182};
-constexpr int kColumns[5] = {19, 42, 65, 88, 111};
-QRect Key(int row, int col) { return QRect(kColumns[col - 1], kRows[row - 1], 20, 17); }
-
-const HotArea kHotAreas[] = {
-    {"exit", {20, 98, 18, 16}, Key(1, 1), Surface::DarkKey},
-    {"help", {43, 98, 18, 16}, Key(1, 2), Surface::DarkKey},
-    {"BACK", {66, 98, 18, 16}, Key(1, 3), Surface::DarkKey},
-    {"C", {89, 98, 18, 16}, Key(1, 4), Surface::OrangeKey},
-    {"AC", {112, 98, 18, 16}, Key(1, 5), Surface::RedKey},
-    {"MC", {20, 120, 18, 16}, Key(2, 1), Surface::DarkKey},
-    {"1", {43, 120, 18, 16}, Key(2, 2), Surface::DarkKey},
-    {"2", {66, 120, 18, 16}, Key(2, 3), Surface::DarkKey},
-    {"3", {89, 120, 18, 16}, Key(2, 4), Surface::DarkKey},
-    {"/", {112, 120, 18, 16}, Key(2, 5), Surface::DarkKey},
-    {"MR", {20, 140, 18, 16}, Key(3, 1), Surface::DarkKey},
-    {"4", {43, 140, 18, 16}, Key(3, 2), Surface::DarkKey},
-    {"5", {66, 140, 18, 16}, Key(3, 3), Surface::DarkKey},
-    {"6", {89, 140, 18, 16}, Key(3, 4), Surface::DarkKey},
-    {"*", {112, 140, 18, 16}, Key(3, 5), Surface::DarkKey},
-    {"MS", {20, 161, 18, 16}, Key(4, 1), Surface::DarkKey},
-    {"7", {43, 161, 18, 16}, Key(4, 2), Surface::DarkKey},
-    {"8", {66, 161, 18, 16}, Key(4, 3), Surface::DarkKey},
-    {"9", {89, 161, 18, 16}, Key(4, 4), Surface::DarkKey},
-    {"-", {112, 161, 18, 16}, Key(4, 5), Surface::DarkKey},
-    {"M+", {20, 182, 18, 16}, Key(5, 1), Surface::DarkKey},
-    {"0", {43, 182, 18, 16}, Key(5, 2), Surface::DarkKey},
-    {".", {66, 182, 18, 16}, Key(5, 3), Surface::DarkKey},
-    {"=", {89, 182, 18, 16}, Key(5, 4), Surface::DarkKey},
-    {"+", {112, 182, 18, 16}, Key(5, 5), Surface::DarkKey},
-    {"status", {17, 16, 33, 13}, {20, 16, 25, 11}, Surface::WordMark},
-    {"egg", {56, 80, 33, 17}, {}, Surface::Plate},
-};
-
-// Every key has its hot area, once; the other rows are the face's four spots.
-TEST(HotAreaRows, NameEveryKeyOnceAndTheFourSpots) {
-  std::multiset<std::string> words;
-  for (const HotArea& h : kHotAreas) words.insert(h.Word);
-  for (const core::KeyWords& key : core::kKeys) {
-    EXPECT_EQ(words.count(std::string(key.word)), 1u) << key.word;
-    words.erase(std::string(key.word));
+// Every printed key has one hot area in the window's table; besides them only the word mark
+// and the egg spot.
+TEST(HotAreaRows, EveryPrintedKeyHasOneAndBesidesOnlyTheWordMarkAndTheEgg) {
+  std::multiset<std::string> rest;
+  for (const HotArea& h : FormHotAreas()) rest.insert(RowName(h));
+  for (const auto& row : kPrintedKeys) {
+    for (const What& printed : row) {
+      const auto hasIt = [&printed](const forms::HotArea& a) { return a.what == printed; };
+      const auto found =
+          std::find_if(std::begin(forms::kHotAreas), std::end(forms::kHotAreas), hasIt);
+      ASSERT_NE(found, std::end(forms::kHotAreas));
+      EXPECT_EQ(rest.count(RowName(UnderIt(*found))), 1u) << RowName(UnderIt(*found));
+      rest.erase(RowName(UnderIt(*found)));
+    }
   }
-  EXPECT_EQ(words, (std::multiset<std::string>{"egg", "exit", "help", "status"}));
+  EXPECT_EQ(rest, (std::multiset<std::string>{"egg", "status"}));
 }
 
 class FaceTest : public ::testing::Test {
@@ -205,7 +238,7 @@ TEST_P(HotAreaTest, LiesOnItsPrintedKey) {
   EXPECT_LE(std::abs(offset.y()), 1.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Face, HotAreaTest, ::testing::ValuesIn(kHotAreas),
+INSTANTIATE_TEST_SUITE_P(Face, HotAreaTest, ::testing::ValuesIn(FormHotAreas()),
                          [](const auto& info) { return RowName(info.param); });
 
 // Single pixels of the outline, the bevel's four sides, the etched frames and the glass.

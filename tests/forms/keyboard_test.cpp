@@ -8,10 +8,12 @@
 
 #include "core/calculator.h"
 #include "core/errors.h"
+#include "core/keys.h"
 #include "forms/keyboard.h"
 
 namespace {
 
+using core::Key;
 using forms::CommandFor;
 using forms::KeyCommand;
 using platform::KeyboardKey;
@@ -37,7 +39,7 @@ KeyEvent Pressed(KeyboardKey key, unsigned modifiers = platform::kNoModifier) {
 KeyEvent WithControl(const char* letter, unsigned more = platform::kNoModifier) {
   return {KeyboardKey::Other, letter, 0, platform::kCtrl | more};
 }
-KeyCommand Face(const char* key) { return {Kind::FaceKey, key}; }
+KeyCommand Face(Key key) { return {Kind::FaceKey, key}; }
 const KeyCommand kCopy{Kind::Copy, {}};
 const KeyCommand kPaste{Kind::Paste, {}};
 const KeyCommand kNothing{};
@@ -49,25 +51,26 @@ TEST_P(KeyMapTest, KeyGivesCommand) { EXPECT_EQ(CommandFor(GetParam().key), GetP
 INSTANTIATE_TEST_SUITE_P(
     Keys, KeyMapTest,
     ::testing::Values(
-        MapCase{"Digit", Typed("7", KeyboardKey::Digit7), Face("7")},
-        MapCase{"PadDigit", Typed("0", KeyboardKey::Pad0), Face("0")},
-        MapCase{"Point", Typed(".", KeyboardKey::Point), Face(".")},
-        MapCase{"PadDecimalComma", Typed(",", KeyboardKey::PadDecimal), Face(".")},
-        MapCase{"Comma", Typed(","), Face(".")},
-        MapCase{"ShiftedPlus", Typed("+", KeyboardKey::Plus, platform::kShift), Face("+")},
-        MapCase{"PadMinus", Typed("-", KeyboardKey::PadMinus), Face("-")},
-        MapCase{"ShiftedTimes", Typed("*", KeyboardKey::Multiply, platform::kShift), Face("*")},
-        MapCase{"PadDivide", Typed("/", KeyboardKey::PadDivide), Face("/")},
-        MapCase{"EqualsSign", Typed("=", KeyboardKey::Equals), Face("=")},
-        MapCase{"Enter", Typed("\r", KeyboardKey::Enter), Face("=")},
-        MapCase{"PadEnter", Typed("\r", KeyboardKey::PadEnter), Face("=")},
-        MapCase{"BackSpace", Typed("\b", KeyboardKey::BackSpace), Face("BACK")},
-        MapCase{"Escape", Typed("\x1b", KeyboardKey::Escape), Face("C")},
-        MapCase{"Delete", Typed("\x7f", KeyboardKey::Delete), Face("AC")},
-        MapCase{"MemoryClear", WithControl("l"), Face("MC")},
-        MapCase{"MemoryRead", WithControl("r"), Face("MR")},
-        MapCase{"MemorySet", WithControl("m"), Face("MS")},
-        MapCase{"MemoryPlus", WithControl("P"), Face("M+")},
+        MapCase{"Digit", Typed("7", KeyboardKey::Digit7), Face(Key::Digit7)},
+        MapCase{"PadDigit", Typed("0", KeyboardKey::Pad0), Face(Key::Digit0)},
+        MapCase{"Point", Typed(".", KeyboardKey::Point), Face(Key::Point)},
+        MapCase{"PadDecimalComma", Typed(",", KeyboardKey::PadDecimal), Face(Key::Point)},
+        MapCase{"Comma", Typed(","), Face(Key::Point)},
+        MapCase{"ShiftedPlus", Typed("+", KeyboardKey::Plus, platform::kShift), Face(Key::Plus)},
+        MapCase{"PadMinus", Typed("-", KeyboardKey::PadMinus), Face(Key::Minus)},
+        MapCase{"ShiftedTimes", Typed("*", KeyboardKey::Multiply, platform::kShift),
+                Face(Key::Multiply)},
+        MapCase{"PadDivide", Typed("/", KeyboardKey::PadDivide), Face(Key::Divide)},
+        MapCase{"EqualsSign", Typed("=", KeyboardKey::Equals), Face(Key::Equals)},
+        MapCase{"Enter", Typed("\r", KeyboardKey::Enter), Face(Key::Equals)},
+        MapCase{"PadEnter", Typed("\r", KeyboardKey::PadEnter), Face(Key::Equals)},
+        MapCase{"BackSpace", Typed("\b", KeyboardKey::BackSpace), Face(Key::Back)},
+        MapCase{"Escape", Typed("\x1b", KeyboardKey::Escape), Face(Key::Clear)},
+        MapCase{"Delete", Typed("\x7f", KeyboardKey::Delete), Face(Key::AllClear)},
+        MapCase{"MemoryClear", WithControl("l"), Face(Key::MemoryClear)},
+        MapCase{"MemoryRead", WithControl("r"), Face(Key::MemoryRead)},
+        MapCase{"MemorySet", WithControl("m"), Face(Key::MemorySet)},
+        MapCase{"MemoryPlus", WithControl("P"), Face(Key::MemoryPlus)},
         MapCase{"Copy", WithControl("c"), kCopy},
         MapCase{"CopyInsert", Pressed(KeyboardKey::Insert, platform::kCtrl), kCopy},
         MapCase{"Paste", WithControl("v"), kPaste},

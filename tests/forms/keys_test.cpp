@@ -1,10 +1,14 @@
 // The calculator window from the keyboard and the clipboard, the display drawn to fit, the
-// point key's separator, the marks' rectangles and the labels' accessibility, headless.
+// point key's separator, the marks' rectangles and the labels' accessibility, headless; every
+// calculator key by its face key and by its keyboard key, in one table.
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <array>
+#include <ostream>
 
 #include "core/calculator.h"
+#include "core/keys.h"
 #include "form_fixture.h"
 #include "forms/display_fit.h"
 
@@ -42,6 +46,150 @@ class Keyboard {
 
   platform::Form& form_;
 };
+
+// Every calculator key: the label of its face key (the form's field and its name), and a
+// keyboard key that stands for it.
+struct KeyRow {
+  core::Key key;
+  platform::Label* TForm1::*field;
+  const char* label;
+  int keyboardKey;
+  const char* text;
+  Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+};
+
+// gtest names a row by its key's name.
+void PrintTo(const KeyRow& row, std::ostream* out) { *out << core::KeyName(row.key); }
+
+using core::Key;
+constexpr Qt::KeyboardModifiers kCtrl = Qt::ControlModifier;
+
+// In the order of core::Key.
+const KeyRow kKeyRows[] = {
+    {Key::Digit0, &TForm1::Label25, "Label25", Qt::Key_0, "0"},
+    {Key::Digit1, &TForm1::Label10, "Label10", Qt::Key_1, "1"},
+    {Key::Digit2, &TForm1::Label11, "Label11", Qt::Key_2, "2"},
+    {Key::Digit3, &TForm1::Label12, "Label12", Qt::Key_3, "3"},
+    {Key::Digit4, &TForm1::Label15, "Label15", Qt::Key_4, "4"},
+    {Key::Digit5, &TForm1::Label16, "Label16", Qt::Key_5, "5"},
+    {Key::Digit6, &TForm1::Label17, "Label17", Qt::Key_6, "6"},
+    {Key::Digit7, &TForm1::Label20, "Label20", Qt::Key_7, "7"},
+    {Key::Digit8, &TForm1::Label21, "Label21", Qt::Key_8, "8"},
+    {Key::Digit9, &TForm1::Label22, "Label22", Qt::Key_9, "9"},
+    {Key::Point, &TForm1::Label26, "Label26", Qt::Key_Period, "."},
+    {Key::Divide, &TForm1::Label13, "Label13", Qt::Key_Slash, "/"},
+    {Key::Multiply, &TForm1::Label18, "Label18", Qt::Key_Asterisk, "*"},
+    {Key::Minus, &TForm1::Label23, "Label23", Qt::Key_Minus, "-"},
+    {Key::Plus, &TForm1::Label28, "Label28", Qt::Key_Plus, "+"},
+    {Key::Equals, &TForm1::Label27, "Label27", Qt::Key_Return, "\r"},
+    {Key::Clear, &TForm1::Label7, "Label7", Qt::Key_Escape, "\x1b"},
+    {Key::AllClear, &TForm1::Label8, "Label8", Qt::Key_Delete, "\x7f"},
+    {Key::Back, &TForm1::Label6, "Label6", Qt::Key_Backspace, "\b"},
+    {Key::MemoryClear, &TForm1::Label9, "Label9", Qt::Key_L, "\x0c", kCtrl},
+    {Key::MemoryRead, &TForm1::Label14, "Label14", Qt::Key_R, "\x12", kCtrl},
+    {Key::MemorySet, &TForm1::Label19, "Label19", Qt::Key_M, "\x0d", kCtrl},
+    {Key::MemoryPlus, &TForm1::Label24, "Label24", Qt::Key_P, "\x10", kCtrl},
+};
+
+TEST(KeyTable, HasEveryCalculatorKeyOnceInOrder) {
+  ASSERT_EQ(std::size(kKeyRows), std::size(core::kKeys));
+  for (size_t i = 0; i < std::size(kKeyRows); ++i) EXPECT_EQ(kKeyRows[i].key, core::kKeys[i].key);
+}
+
+// What a key leaves behind: the display, the registers and the marks.
+struct Outcome {
+  std::string display, backScreen;
+  core::Operation pendingOp;
+  double backCache, mainValue, memoryValue;
+  std::array<bool, 3> marks;
+  friend bool operator==(const Outcome&, const Outcome&) = default;
+};
+
+void PrintTo(const Outcome& o, std::ostream* out) {
+  *out << "display " << o.display << ", back screen " << o.backScreen << ", operation "
+       << static_cast<int>(o.pendingOp) << ", back cache " << o.backCache << ", main "
+       << o.mainValue << ", memory " << o.memoryValue << ", marks " << o.marks[0] << o.marks[1]
+       << o.marks[2];
+}
+
+Outcome OutcomeOf(const core::Calculator& calc) {
+  const core::Registers& regs = calc.Regs();
+  const core::Display& screen = calc.Screen();
+  return {
+      std::string(screen.DisplayText().View()),
+      std::string(regs.BackScreen.View()),
+      regs.PendingOp,
+      regs.BackCache,
+      regs.MainValue,
+      regs.MemoryValue,
+      {screen.IndicatorShown(core::Indicator::Memory), screen.IndicatorShown(core::Indicator::Plus),
+       screen.IndicatorShown(core::Indicator::Minus)}};
+}
+
+// Before each key: 7 MS 3 + 2, from which every key leads somewhere of its own.
+constexpr Key kBefore[] = {Key::Digit7, Key::MemorySet, Key::Digit3, Key::Plus, Key::Digit2};
+
+// What the core does with the key after kBefore.
+Outcome CoreOutcome(Key key) {
+  core::PlainDisplay plain;
+  core::Calculator calc(plain, '.');
+  calc.Reset();
+  for (const Key before : kBefore) core::Press(calc, before);
+  core::Press(calc, key);
+  return OutcomeOf(calc);
+}
+
+// A key that did another key's work (or none) cannot pass for itself.
+TEST(KeyTable, EveryKeyLeadsSomewhereOfItsOwn) {
+  for (size_t i = 0; i < std::size(core::kKeys); ++i) {
+    for (size_t j = i + 1; j < std::size(core::kKeys); ++j) {
+      EXPECT_NE(CoreOutcome(core::kKeys[i].key), CoreOutcome(core::kKeys[j].key))
+          << core::kKeys[i].name << " and " << core::kKeys[j].name;
+    }
+  }
+  core::PlainDisplay plain;
+  core::Calculator calc(plain, '.');
+  calc.Reset();
+  for (const Key before : kBefore) core::Press(calc, before);
+  for (const core::KeyWords& entry : core::kKeys)
+    EXPECT_NE(CoreOutcome(entry.key), OutcomeOf(calc)) << entry.name << " changes nothing";
+}
+
+class KeyTableTest : public FormsTest, public ::testing::WithParamInterface<KeyRow> {
+ protected:
+  // kBefore by the face keys, through the window.
+  void Before() {
+    for (platform::Label* key :
+         {form1->Label20, form1->Label19, form1->Label12, form1->Label28, form1->Label11})
+      Click(key);
+  }
+};
+
+TEST_P(KeyTableTest, TheFaceKeyIsItsLabelAndItsClickDoesTheKey) {
+  Start();
+  platform::Label* label = form1->FaceKey(GetParam().key);
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label, form1.get()->*GetParam().field);
+  EXPECT_EQ(label->Name(), GetParam().label);
+  EXPECT_EQ(label->Accessibility().role, platform::Accessible::Role::Button);
+  Before();
+  Click(label);
+  EXPECT_EQ(OutcomeOf(form1->Calc()), CoreOutcome(GetParam().key));
+}
+
+TEST_P(KeyTableTest, TheKeyboardKeyDoesTheKey) {
+  Start();
+  Before();
+  Keyboard keys(*form1);
+  const KeyRow& row = GetParam();
+  keys.Press(row.keyboardKey, QString::fromLatin1(row.text), row.modifiers);
+  keys.Release(row.keyboardKey, QString::fromLatin1(row.text), row.modifiers);
+  EXPECT_EQ(OutcomeOf(form1->Calc()), CoreOutcome(row.key));
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, KeyTableTest, ::testing::ValuesIn(kKeyRows), [](const auto& info) {
+  return std::string(core::KeyName(info.param.key));
+});
 
 TEST_F(FormsTest, TypedKeysActAsTheirFaceKeys) {
   Start();
