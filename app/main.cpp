@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "assets/pictures.h"
+#include "core/errors.h"
 #include "forms/Unit1.h"
 #include "forms/Unit2.h"
 #include "platform/application.h"
@@ -13,6 +14,8 @@ int main(int argc, char** argv) {
   platform::Application app(argc, argv);
   app.SetTitle("ミルカル改");
   app.SetIcon(assets::IconPixels());
+  // The calculator's failures show their whole message, NUL bytes included.
+  app.SetFailureMessage(core::MessageOf);
 
   auto form1 = std::make_unique<TForm1>(app);
   bool saveFailed = false;

@@ -62,6 +62,11 @@ size_t Cp932LengthUpTo(std::string_view utf8, size_t limit) {
 
 }  // namespace
 
+std::string MessageOf(const std::exception& failure) {
+  const auto* ours = dynamic_cast<const Exception*>(&failure);
+  return ours != nullptr ? ours->Message() : std::string(failure.what());
+}
+
 size_t Cp932Length(std::string_view utf8) { return Cp932LengthUpTo(utf8, SIZE_MAX); }
 
 EConvertError ConvertError(std::string_view text) {

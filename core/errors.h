@@ -35,6 +35,10 @@ MIRUKARU_ERROR_CLASS(EOverflow, EMathError)
 MIRUKARU_ERROR_CLASS(EUnderflow, EMathError)  // declared for completeness; never raised
 #undef MIRUKARU_ERROR_CLASS
 
+// The message of any failure: one of the calculator's whole (it may hold NUL bytes), any other
+// by its what(). The application's guard reads failures with it (app/main.cpp).
+std::string MessageOf(const std::exception& failure);
+
 // The message texts, UTF-8.
 inline constexpr std::string_view kZeroDivideMessage = "0 による浮動小数点数除算";
 inline constexpr std::string_view kInvalidOpMessage = "不正な浮動小数点数演算命令";

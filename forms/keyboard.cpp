@@ -141,6 +141,8 @@ std::string_view TrimBlanks(std::string_view text) {
 
 void Paste(core::Calculator& calc, std::string_view clipboard) {
   const std::string_view text = TrimBlanks(clipboard);
+  // An empty or blank clipboard holds nothing to paste.
+  if (text.empty()) return;
   // A text too long for the conversion error to quote it is refused with the "too long"
   // message, even one that would parse: that message is the only one shorter than its text.
   core::EConvertError refusal = core::ConvertError(text);

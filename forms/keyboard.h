@@ -42,9 +42,10 @@ struct KeyCommand {
 KeyCommand CommandFor(const platform::KeyEvent& key);
 
 // A pasted text: blanks around it trimmed, a text the number parser accepts replaces the
-// display as if typed, the back text taking the display first as a digit key does. Anything
-// else raises the conversion error for the trimmed text (which is the "too long" message for
-// a text beyond the 4096-byte rule) and leaves the registers and the display as they were.
+// display as if typed, the back text taking the display first as a digit key does. An empty
+// or blank clipboard does nothing. Anything else raises the conversion error for the trimmed text
+// (which is the "too long" message for a text beyond the 4096-byte rule) and leaves the registers
+// and the display as they were.
 void Paste(core::Calculator& calc, std::string_view clipboard);
 
 // The text pasted after trimming: spaces, tabs, line breaks and ideographic spaces at either

@@ -86,15 +86,12 @@ void Exercise(const std::string& path, const std::string& bytes) {
     if (bytes[i] >= 0x20 && bytes[i] < 0x7F) value.push_back(bytes[i]);
   }
   const std::string otherBefore = file.ReadString("pos", "top", "<missing>");
-  // A file in UTF-16 is refused with the write error, any other is written.
-  const bool utf16 = bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF");
+  // Every file is written, a UTF-16 one in UTF-16.
   try {
     file.WriteString("buckup", "ekisyou", value);
   } catch (const core::Exception&) {
-    Require(utf16, "a write to a writable file was refused");
-    return;
+    Require(false, "a write to a writable file was refused");
   }
-  Require(!utf16, "a UTF-16 file was written to");
   Require(file.ReadString("buckup", "ekisyou", "<missing>") == value,
           "the written value does not read back");
   Require(file.ReadString("pos", "top", "<missing>") == otherBefore,

@@ -37,11 +37,18 @@ void Application::SetExitSave(std::function<void()> save) {
 void Application::ClearExitSave() { ExitSave() = nullptr; }
 
 std::string ErrorBoxText(std::string_view message) {
-  // A last byte of 0x80 or more ends a non-ASCII character, whose code is above 0x2E.
-  if (message.empty() || static_cast<unsigned char>(message.back()) <= 0x2E) {
-    return std::string(message);
+  std::string text;
+  text.reserve(message.size() + 1);
+  for (const char c : message) {
+    if (c == '\0') {
+      text += kNulMark;
+    } else {
+      text += c;
+    }
   }
-  return std::string(message) + '.';
+  // A last byte of 0x80 or more ends a non-ASCII character, whose code is above 0x2E.
+  if (!message.empty() && static_cast<unsigned char>(message.back()) > 0x2E) text += '.';
+  return text;
 }
 
 }  // namespace platform

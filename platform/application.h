@@ -42,19 +42,30 @@ class Application {
   Form* MainForm() const { return mainForm_; }
   void SetMainForm(Form* form) { mainForm_ = form; }
 
-  // Runs `action`; a failure leaving it is shown in the error box and the rest of the action
-  // is skipped. True when the action ran to its end.
+  // Runs `action`; a failure leaving it is shown in the error box (its whole message, see
+  // SetFailureMessage) and the rest of the action is skipped. True when the action ran to its
+  // end.
   template <class Action>
   bool Guard(Action&& action) {
     try {
       action();
       return true;
     } catch (const std::exception& failure) {
-      ShowError(failure.what());
+      ShowError(FailureMessage(failure));
     } catch (...) {
       ShowError(std::string());
     }
     return false;
+  }
+
+  // How the guard reads a failure's message. what() is a C string and stops at a NUL byte,
+  // while the program's own failures carry their message as a std::string that may hold NUL
+  // bytes (a pasted text quoted in the conversion error): the program sets a reader that gives
+  // their message whole. Without one, the message is what().
+  using FailureMessageReader = std::function<std::string(const std::exception&)>;
+  void SetFailureMessage(FailureMessageReader reader) { failureMessage_ = std::move(reader); }
+  std::string FailureMessage(const std::exception& failure) const {
+    return failureMessage_ ? failureMessage_(failure) : std::string(failure.what());
   }
 
   // Tests take the error box's title and text instead of showing it.
@@ -73,8 +84,8 @@ class Application {
   // ---- the backend's
   void SetIcon(const Picture& icon);
 
-  // The error box: the message (UTF-8, with the full-stop rule of ErrorBoxText), titled with
-  // the application title, the stop icon and one OK button; every form is disabled while it
+  // The error box: the message (UTF-8, shown as ErrorBoxText gives it), titled with the
+  // application title, the stop icon and one OK button; every form is disabled while it
   // is open. With an error sink set, the sink gets the title and text instead.
   void ShowError(const std::string& message);
 
@@ -110,11 +121,15 @@ class Application {
   std::string title_;
   Form* mainForm_ = nullptr;
   ErrorSink errorSink_;
+  FailureMessageReader failureMessage_;
   std::unique_ptr<Impl> impl_;
 };
 
 // The error box's text: the message with "." appended, unless it is empty or its last
-// character's code is 0x2E or less. A last non-ASCII character always gets one.
+// character's code is 0x2E or less (a NUL byte's included). A last non-ASCII character always
+// gets one. Each NUL byte then shows as kNulMark: the system boxes of both platforms would end
+// the text there.
 std::string ErrorBoxText(std::string_view message);
+inline constexpr std::string_view kNulMark = "<NUL>";
 
 }  // namespace platform

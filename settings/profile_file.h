@@ -17,22 +17,30 @@ namespace settings {
 // key names match without regard to ASCII case; the first of duplicate sections or keys wins,
 // and a key is looked for only in the first section of its name. Blanks around names and
 // values do not count; a value in matching quotes ("..." or '...') is read without them, so a
-// value with blanks at either end, or in quotes itself, is written in double quotes. The bytes
-// are code page 932, every text in here is UTF-8 (settings/cp932.h says what becomes of bytes
-// that are not code page 932).
+// value with blanks at either end, or in quotes itself, is written in double quotes. A line
+// ends at CR LF, LF or a lone CR. Every text in here is UTF-8.
+//
+// The bytes are code page 932 (settings/cp932.h says what becomes of bytes that are not code
+// page 932), after a UTF-8 byte order mark where there is one (kept, and the text after it
+// still read as code page 932). A file that starts with a UTF-16 byte order mark (little- or
+// big-endian: what a Windows editor saves as "Unicode") holds UTF-16 text: its values are
+// Unicode, read and written as UTF-8 without loss, and it is written back in its own encoding
+// with its mark. Its unrelated lines go back unit for unit, a lone surrogate included (it
+// reaches the program as three bytes that are no UTF-8, and goes back as it was); a last byte
+// that makes no whole unit stays at the end. Into such a file a byte of a value that is no
+// UTF-8 goes as U+FFFD.
 //
 // A write changes one value and keeps every other line as it was: a key that is there gets
 // its new value in place, a missing key goes after the last line of its section, a missing
-// section goes at the end after a blank line; new lines take the line ending of the first
-// line. A value is written up to its first line break or NUL byte.
-//
-// A leading UTF-8 byte order mark is skipped by the readers and kept by Bytes(). A text that
-// starts with a UTF-16 byte order mark holds no values here (IsUtf16).
+// section goes at the end after a blank line; new lines take the line end of the first line,
+// or, in a file without one, CR LF on Windows and LF elsewhere. A value is written up to its
+// first line break or NUL byte.
 class ProfileText {
  public:
   explicit ProfileText(std::string bytes = {});
 
-  // At most 1023 bytes (code page 932) of the value; the default when the key is missing.
+  // At most 1023 bytes (code page 932; in a UTF-16 file as many characters as take at most
+  // 1023 bytes there) of the value; the default when the key is missing.
   std::string ReadString(std::string_view section, std::string_view key,
                          std::string_view defaultValue) const;
   // "0x"/"0X" (text longer than 2) -> "$"; leading spaces; [+-]decimal or $hex (<= 32 bits,
@@ -49,12 +57,13 @@ class ProfileText {
 
   // The whole file as it would be on disk, byte order mark included.
   std::string Bytes() const;
-  bool IsUtf16() const { return utf16_; }
 
  private:
-  std::string bytes_;  // without the byte order mark
-  bool bom_ = false;
+  std::string bytes_;    // without the byte order mark; a UTF-16 file's text as UTF-8
+  std::string mark_;     // the byte order mark, or none
+  std::string oddByte_;  // a UTF-16 file's last byte that makes no whole unit, or none
   bool utf16_ = false;
+  bool bigEndian_ = false;
 };
 
 // The settings file on disk. Each read opens the file, reads it whole and closes it; a file
@@ -69,7 +78,7 @@ class ProfileText {
 // files left by a save that was killed are removed. A write that cannot be done throws
 // core::Exception with "<path> に書き込めません" (the path as given) and leaves the old file
 // whole: a file that may not be written, a folder without room for a new file, something that
-// is no regular file, a file that starts with a UTF-16 byte order mark.
+// is no regular file.
 class ProfileFile {
  public:
   explicit ProfileFile(std::string path, fs::NewFileMode newFileMode = fs::NewFileMode::kUmask)

@@ -1,10 +1,11 @@
 """Copy and paste: Ctrl+C puts the whole display text on the clipboard; Ctrl+V and
-Shift+Insert put a number in the display as if typed, and refuse anything else."""
+Shift+Insert put a number in the display as if typed, do nothing for an empty or blank
+clipboard, and refuse anything else with the whole text in the box."""
 
 import unittest
 
 import harness
-from harness import APP_TITLE
+from harness import APP_TITLE, MAIN_TITLE
 
 BACKUP_ON = "[buckup]\nbool=1\n"
 
@@ -49,22 +50,44 @@ class Paste(unittest.TestCase):
             calc.WaitDisplay("7")
 
     def test_paste_of_no_number_shows_the_error_and_keeps_the_display(self):
-        with harness.Session() as session:
-            # The reference box first: the calculator would stand in front of it.
-            expected = session.ReferenceErrorBox(APP_TITLE, "'abc' は浮動小数点数ではありません.")
-            calc = harness.Calculator(session, BACKUP_ON).Start()
-            session.ParkPointer()
-            session.Type("12")
-            session.SetClipboard("abc")
-            session.Key("ctrl+v")
-            box = calc.WaitWindow(APP_TITLE, exclude=(calc.window,))
-            self.assertEqual(session.StablePicture(box), expected)
-            session.Key("Return")
-            calc.WaitGone(box)
-            calc.WaitDisplay("12")
-            settings = calc.Exit()
-            self.assertEqual(settings[("buckup", "ekisyou")], "12")
-            self.assertEqual(settings[("buckup", "ekisyou_buck")], "1")
+        # A NUL byte in the text is shown as a mark, and the text after it is shown too.
+        for name, clipboard, text in [
+                ("letters", "abc", "'abc' は浮動小数点数ではありません."),
+                ("nul_inside", "12\0 34", "'12<NUL> 34' は浮動小数点数ではありません.")]:
+            with self.subTest(name), harness.Session() as session:
+                # The reference box first: the calculator would stand in front of it.
+                expected = session.ReferenceErrorBox(APP_TITLE, text)
+                calc = harness.Calculator(session, BACKUP_ON).Start()
+                session.ParkPointer()
+                session.Type("12")
+                session.SetClipboard(clipboard)
+                session.Key("ctrl+v")
+                box = calc.WaitWindow(APP_TITLE, exclude=(calc.window,))
+                self.assertEqual(session.StablePicture(box), expected)
+                session.Key("Return")
+                calc.WaitGone(box)
+                calc.WaitDisplay("12")
+                settings = calc.Exit()
+                self.assertEqual(settings[("buckup", "ekisyou")], "12")
+                self.assertEqual(settings[("buckup", "ekisyou_buck")], "1")
+
+    def test_paste_of_an_empty_or_blank_clipboard_does_nothing(self):
+        # Nobody owns the clipboard in a fresh session.
+        for name, clipboard in [("no_owner", None), ("blanks", " \t\u3000\r\n")]:
+            with self.subTest(name), harness.Running(BACKUP_ON) as (session, calc):
+                session.ParkPointer()
+                session.Type("12")
+                if clipboard is not None:
+                    session.SetClipboard(clipboard)
+                session.Key("ctrl+v")
+                # An error box would take the next key: the display shows it went to the
+                # calculator.
+                session.Type("3")
+                calc.WaitDisplay("123")
+                self.assertEqual([session.Name(w) for w in calc.Windows()], [MAIN_TITLE])
+                settings = calc.Exit()
+                self.assertEqual((settings[("buckup", "ekisyou")],
+                                  settings[("buckup", "ekisyou_buck")]), ("123", "12"))
 
 
 if __name__ == "__main__":

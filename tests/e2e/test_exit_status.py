@@ -1,6 +1,7 @@
 """The program's exit status: 0 after a normal end, 1 when the settings file could not be
 written at the end (after the error box that says so)."""
 
+import os
 import unittest
 
 import harness
@@ -15,13 +16,10 @@ class ExitStatus(unittest.TestCase):
             self.assertEqual(calc.process.returncode, 0)
 
     def test_unwritable_settings_file_reports_and_fails(self):
-        # A UTF-16 file is never appended to in another encoding: its save is refused, for
-        # root as for anyone.
-        original = b"\xff\xfe" + "[pos]\r\ntop=10\r\nleft=10\r\n".encode("utf-16-le")
+        # A folder where the file would be: its save is refused, for root as for anyone.
         with harness.Session() as session:
             calc = harness.Calculator(session)
-            with open(calc.iniPath, "wb") as f:
-                f.write(original)
+            os.mkdir(calc.iniPath)
             calc.Start()
             try:
                 calc.Keys("exit")
@@ -33,8 +31,7 @@ class ExitStatus(unittest.TestCase):
                 if calc.process.poll() is None:
                     calc.process.kill()
                     calc.process.wait()
-            with open(calc.iniPath, "rb") as f:
-                self.assertEqual(f.read(), original)
+            self.assertEqual(os.listdir(calc.iniPath), [])
 
 
 if __name__ == "__main__":

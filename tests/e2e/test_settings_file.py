@@ -1,4 +1,7 @@
-"""Where the settings file lives for an installed copy: `cmake --install` into a prefix of its
+"""A settings file in UTF-16 (as a Windows editor saves it as "Unicode") is read and written
+back in UTF-16.
+
+Where the settings file lives for an installed copy: `cmake --install` into a prefix of its
 own (and, from test_install, the Debian package), run by root and by the user nobody. Each keeps a file of their own in their
 configuration folder ($XDG_CONFIG_HOME/mirukaru/mirukaru.ini, 0600 in a 0700 folder); a second
 start restores the place, the display and the backup switch without an error box; nothing is
@@ -114,6 +117,37 @@ def UsersKeepTheirOwn(test, session, link, programFolder):
     test.assertEqual(sorted(os.listdir(programFolder)), beside)
     with open(rootIni, "rb") as f:
         test.assertEqual(f.read(), rootBytes)
+
+
+class Utf16File(unittest.TestCase):
+    """A settings file saved as "Unicode" by a Windows editor: UTF-16LE with its byte order
+    mark. It is read, and written back in UTF-16LE with the mark, its other lines as they were."""
+
+    def test_read_and_written_back_in_utf16(self):
+        mark = b"\xff\xfe"
+        note = "; メモ é 😀\r\n"
+        before = (note + "[pos]\r\ntop=100\r\nleft=200\r\n\r\n[buckup]\r\nbool=1\r\n"
+                  "ekisyou=12\r\nekisyou_buck=0\r\n")
+        with harness.Session() as session:
+            calc = harness.Calculator(session)
+            with open(calc.iniPath, "wb") as f:
+                f.write(mark + before.encode("utf-16-le"))
+            calc.Start()
+            session.ParkPointer()
+            calc.WaitDisplay("12")
+            self.assertEqual(calc.Origin(), (200, 100))
+            NoOtherWindow(self, calc)
+            session.Type("3")
+            calc.WaitDisplay("123")
+            calc.Keys("exit")
+            self.assertEqual(calc.WaitExit(), 0, calc.Log())
+            with open(calc.iniPath, "rb") as f:
+                after = f.read()
+        self.assertEqual(after[:2], mark)
+        self.assertEqual(after[2:].decode("utf-16-le"),
+                         note + "[pos]\r\ntop=100\r\nleft=200\r\n\r\n[buckup]\r\nbool=1\r\n"
+                         "ekisyou=123\r\nekisyou_buck=12\r\nmain=0\r\nmemorys=0\r\n\r\n"
+                         "[display]\r\nmemory=0\r\nplus=0\r\nminas=0\r\n")
 
 
 class InstalledCopy(unittest.TestCase):

@@ -5,11 +5,15 @@
 #include <ostream>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/calculator.h"
 #include "core/errors.h"
 #include "core/keys.h"
 #include "forms/keyboard.h"
+#include "platform/application.h"
+#include "support.h"
 
 namespace {
 
@@ -19,6 +23,7 @@ using forms::KeyCommand;
 using platform::KeyboardKey;
 using platform::KeyEvent;
 using Kind = KeyCommand::Kind;
+using namespace std::string_view_literals;
 
 struct MapCase {
   const char* name;
@@ -87,10 +92,10 @@ INSTANTIATE_TEST_SUITE_P(
 // Paste: a display "12" with the back text "1", then the clipboard.
 struct PasteCase {
   const char* name;
-  const char* clipboard;
+  std::string_view clipboard;
   char separator;
-  const char* display;  // afterwards; nullptr: refused with the conversion error below
-  const char* error;
+  const char* display;     // afterwards; nullptr: not taken, registers and display unchanged
+  std::string_view error;  // when not taken: the conversion error; empty: nothing happens
 };
 
 // gtest names a row by its name.
@@ -112,6 +117,10 @@ TEST_P(PasteTest, ReplacesTheDisplayOrRefuses) {
     forms::Paste(calc, c.clipboard);
     EXPECT_EQ(display.DisplayText(), c.display);
     EXPECT_EQ(calc.Regs().BackScreen, "4");
+  } else if (c.error.empty()) {
+    EXPECT_NO_THROW(forms::Paste(calc, c.clipboard));
+    EXPECT_EQ(display.DisplayText(), "4");
+    EXPECT_EQ(calc.Regs().BackScreen, "0");
   } else {
     try {
       forms::Paste(calc, c.clipboard);
@@ -132,19 +141,35 @@ const std::string kTooLong(5000, '1');
 INSTANTIATE_TEST_SUITE_P(
     Clipboard, PasteTest,
     ::testing::Values(
-        PasteCase{"Number", "42.5", '.', "42.5", nullptr},
-        PasteCase{"BlanksTrimmed", " \t42.5\r\n", '.', "42.5", nullptr},
-        PasteCase{"IdeographicSpace", "\u30007\u3000", '.', "7", nullptr},
-        PasteCase{"Negative", "-0.5e-3", '.', "-0.5e-3", nullptr},
-        PasteCase{"BeyondBinary64", "1e400", '.', "1e400", nullptr},
-        PasteCase{"CommaLocale", "2,5", ',', "2,5", nullptr},
+        PasteCase{"Number", "42.5", '.', "42.5", {}},
+        PasteCase{"BlanksTrimmed", " \t42.5\r\n", '.', "42.5", {}},
+        PasteCase{"IdeographicSpace", "\u30007\u3000", '.', "7", {}},
+        PasteCase{"Negative", "-0.5e-3", '.', "-0.5e-3", {}},
+        PasteCase{"BeyondBinary64", "1e400", '.', "1e400", {}},
+        PasteCase{"CommaLocale", "2,5", ',', "2,5", {}},
         PasteCase{"Letters", "abc", '.', nullptr, "'abc' は浮動小数点数ではありません"},
         PasteCase{"PointUnderCommaLocale", "2.5", ',', nullptr,
                   "'2.5' は浮動小数点数ではありません"},
-        PasteCase{"Empty", "  ", '.', nullptr, "'' は浮動小数点数ではありません"},
+        PasteCase{"Empty", "", '.', nullptr, {}},
+        PasteCase{"Blank", " \t\u3000\r\n", '.', nullptr, {}},
         PasteCase{"InnerLineBreak", "1\n2", '.', nullptr, "'1\n2' は浮動小数点数ではありません"},
-        PasteCase{"TooLong", kTooLong.c_str(), '.', nullptr, "結果が 4096 文字以上あります"}),
+        PasteCase{"InnerNul", "12\0 34"sv, '.', nullptr,
+                  "'12\0 34' は浮動小数点数ではありません"sv},
+        PasteCase{"TooLong", kTooLong, '.', nullptr, "結果が 4096 文字以上あります"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The guard reads the failure as the program does: the box shows the refused text whole.
+TEST(PasteTest, ARefusedTextReachesTheErrorBoxWhole) {
+  core::PlainDisplay display;
+  core::Calculator calc(display, '.');
+  test::ErrorBoxes boxes;
+  platform::Application& app = platform::Application::Instance();
+  app.SetFailureMessage(core::MessageOf);
+  EXPECT_FALSE(app.Guard([&] { forms::Paste(calc, "12\0 34"sv); }));
+  app.SetFailureMessage(nullptr);
+  EXPECT_EQ(boxes.shown,
+            std::vector<std::string>{"ミルカル改|'12<NUL> 34' は浮動小数点数ではありません."});
+}
 
 TEST(PasteTest, ATooLongNumberIsRefusedThoughItParses) {
   core::PlainDisplay display;

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QToolTip>
 #include <ostream>
+#include <string_view>
 
 #include "platform/application.h"
 #include "platform/form.h"
@@ -15,6 +16,8 @@
 #include "support.h"
 
 namespace {
+
+using namespace std::string_view_literals;
 
 // ---- regions
 
@@ -75,7 +78,7 @@ TEST(ShapeArea, EllipseCutsAFifthAndRoundedASixteenth) {
 
 struct FullStopCase {
   const char* name;
-  const char* message;
+  std::string_view message;
   const char* shown;
 };
 
@@ -98,7 +101,9 @@ INSTANTIATE_TEST_SUITE_P(
                       FullStopCase{"Digit", "4096", "4096."},
                       FullStopCase{"DoubleByte", "0 による浮動小数点数除算",
                                    "0 による浮動小数点数除算."},
-                      FullStopCase{"HalfWidthKana", "ｵｰﾊﾞｰﾌﾛｰ", "ｵｰﾊﾞｰﾌﾛｰ."}),
+                      FullStopCase{"HalfWidthKana", "ｵｰﾊﾞｰﾌﾛｰ", "ｵｰﾊﾞｰﾌﾛｰ."},
+                      FullStopCase{"NulsShowAsMarks", "'\0a\0 b\0' x"sv, "'<NUL>a<NUL> b<NUL>' x."},
+                      FullStopCase{"NulLast", "ab\0"sv, "ab<NUL>"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- the platform choice

@@ -15,6 +15,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -25,6 +26,7 @@
 namespace {
 
 using namespace std::string_literals;
+using namespace std::string_view_literals;
 using settings::ProfileFile;
 using settings_test::ReadBytes;
 using settings_test::WriteBytes;
@@ -153,14 +155,44 @@ TEST_F(ProfileFileTest, WritesKeepEveryOtherLine) {
   EXPECT_EQ(file_.ReadString("other", "a", ""), "1");
 }
 
-TEST_F(ProfileFileTest, WritesFollowTheFilesLineEnding) {
-  WriteBytes(path_, "[pos]\r\ntop=1\r\n");
+struct LineEndRow {
+  const char* name;
+  std::string before;
+  std::string after;  // after writing left=2, top=3 and a new section's bool=0
+};
+void PrintTo(const LineEndRow& row, std::ostream* out) { settings_test::PrintRowName(row, out); }
+
+class LineEndTest : public ProfileFileTest, public testing::WithParamInterface<LineEndRow> {};
+
+// A line ends at CR LF, LF or a lone CR; added lines take the end of the file's first line.
+TEST_P(LineEndTest, LinesEndAsTheFilesOwnAndAddedOnesTakeTheFirstLinesEnd) {
+  WriteBytes(path_, GetParam().before);
   EXPECT_EQ(file_.ReadString("pos", "top", ""), "1");
+  EXPECT_EQ(file_.ReadString("x", "y", ""), "z");
   file_.WriteInteger("pos", "left", 2);
   file_.WriteInteger("pos", "top", 3);
   file_.WriteBool("buckup", "bool", false);
-  EXPECT_EQ(ReadBytes(path_), "[pos]\r\ntop=3\r\nleft=2\r\n\r\n[buckup]\r\nbool=0\r\n");
+  EXPECT_EQ(ReadBytes(path_), GetParam().after);
+  EXPECT_EQ(file_.ReadString("x", "y", ""), "z");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, LineEndTest,
+    testing::Values(LineEndRow{"lf", "[x]\ny=z\n[pos]\ntop=1\n",
+                               "[x]\ny=z\n[pos]\ntop=3\nleft=2\n\n[buckup]\nbool=0\n"},
+                    LineEndRow{
+                        "cr_lf", "[x]\r\ny=z\r\n[pos]\r\ntop=1\r\n",
+                        "[x]\r\ny=z\r\n[pos]\r\ntop=3\r\nleft=2\r\n\r\n[buckup]\r\nbool=0\r\n"},
+                    LineEndRow{"cr_only", "[x]\ry=z\r[pos]\rtop=1\r",
+                               "[x]\ry=z\r[pos]\rtop=3\rleft=2\r\r[buckup]\rbool=0\r"},
+                    LineEndRow{"cr_only_without_a_last_end", "[x]\ry=z\r[pos]\rtop=1",
+                               "[x]\ry=z\r[pos]\rtop=3\rleft=2\r\r[buckup]\rbool=0\r"},
+                    LineEndRow{"mixed_first_line_wins", "[x]\r\ny=z\r[pos]\ntop=1\r\n",
+                               "[x]\r\ny=z\r[pos]\ntop=3\r\nleft=2\r\n\r\n[buckup]\r\nbool=0\r\n"},
+                    // LF then CR is two line ends, with an empty line between them.
+                    LineEndRow{"lf_then_cr", "[x]\n\ry=z\n\r[pos]\n\rtop=1\n\r",
+                               "[x]\n\ry=z\n\r[pos]\n\rtop=3\nleft=2\n\r[buckup]\nbool=0\n"}),
+    [](const testing::TestParamInfo<LineEndRow>& info) { return std::string(info.param.name); });
 
 TEST_F(ProfileFileTest, ValueEndsAtTheFirstLineBreak) {
   file_.WriteString("buckup", "ekisyou", "5\n[display]\nmemory=1");
@@ -278,7 +310,7 @@ INSTANTIATE_TEST_SUITE_P(
                     BadFileRow{"unclosed_section", "[pos\ntop=5\n", 7},
                     BadFileRow{"bracket_is_a_trail_byte", "[pos\x81]\ntop=5\n", 7},
                     BadFileRow{"key_only_in_a_later_duplicate", "[pos]\nleft=1\n[POS]\ntop=5\n", 7},
-                    BadFileRow{"carriage_returns_only", "[pos]\rtop=5\r", 7},
+                    BadFileRow{"carriage_returns_only", "[pos]\rtop=5\r", 5},
                     BadFileRow{"nul_bytes", "[pos]\0x\n\0\0junk\ntop=5\0 9\n"s, 5},
                     BadFileRow{"nul_in_a_name", "[pos]\nt\0p=1\ntop=5\n"s, 5},
                     BadFileRow{"not_code_page_932", "\x80\xff\xfe[pos]\n[pos]\n\x85=\xfd\ntop=5\n",
@@ -449,6 +481,16 @@ TEST_F(ProfileFileTest, ALinkIntoAnotherFolderWritesThere) {
   EXPECT_EQ(settings_test::EntryCount(folder_.File("real")), 1u);
 }
 
+// A UTF-16 file as a Windows editor saves it: the byte order mark, then the text's units.
+std::string Utf16File(std::u16string_view text, bool bigEndian = false) {
+  std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+  for (const char16_t unit : text) {
+    const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+    bytes.append(bigEndian ? std::string{high, low} : std::string{low, high});
+  }
+  return bytes;
+}
+
 struct EncodingRow {
   const char* name;
   std::string content;
@@ -479,19 +521,76 @@ TEST_P(EncodingTest, ByteOrderMarks) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, EncodingTest,
-    testing::Values(EncodingRow{"utf8_mark", "\xEF\xBB\xBF[pos]\ntop=5\n", 5,
-                                "\xEF\xBB\xBF[pos]\ntop=5\nleft=1\n"},
-                    EncodingRow{"utf8_mark_alone", "\xEF\xBB\xBF", 7,
-                                "\xEF\xBB\xBF[pos]\nleft=1\n"},
-                    EncodingRow{"utf8_mark_then_other_section", "\xEF\xBB\xBF[x]\r\na=1\r\n", 7,
-                                "\xEF\xBB\xBF[x]\r\na=1\r\n\r\n[pos]\r\nleft=1\r\n"},
-                    EncodingRow{"utf8_mark_not_at_the_start", "[pos]\n\xEF\xBB\xBFtop=5\ntop=6\n",
-                                6, "[pos]\n\xEF\xBB\xBFtop=5\ntop=6\nleft=1\n"},
-                    EncodingRow{"utf16_little_endian",
-                                "\xFF\xFE[\0p\0o\0s\0]\0\n\0t\0o\0p\0=\0005\0\n\0"s, 7, ""},
-                    EncodingRow{"utf16_big_endian",
-                                "\xFE\xFF\0[\0p\0o\0s\0]\0\n\0t\0o\0p\0=\0005\0\n"s, 7, ""}),
+    testing::Values(
+        EncodingRow{"utf8_mark", "\xEF\xBB\xBF[pos]\ntop=5\n", 5,
+                    "\xEF\xBB\xBF[pos]\ntop=5\nleft=1\n"},
+        EncodingRow{"utf8_mark_alone", "\xEF\xBB\xBF", 7, "\xEF\xBB\xBF[pos]\nleft=1\n"},
+        EncodingRow{"utf8_mark_then_other_section", "\xEF\xBB\xBF[x]\r\na=1\r\n", 7,
+                    "\xEF\xBB\xBF[x]\r\na=1\r\n\r\n[pos]\r\nleft=1\r\n"},
+        EncodingRow{"utf8_mark_not_at_the_start", "[pos]\n\xEF\xBB\xBFtop=5\ntop=6\n", 6,
+                    "[pos]\n\xEF\xBB\xBFtop=5\ntop=6\nleft=1\n"},
+        EncodingRow{"utf16_little_endian", Utf16File(u"[pos]\r\ntop=5\r\n"), 5,
+                    Utf16File(u"[pos]\r\ntop=5\r\nleft=1\r\n")},
+        EncodingRow{"utf16_big_endian", Utf16File(u"[pos]\r\ntop=5\r\n", true), 5,
+                    Utf16File(u"[pos]\r\ntop=5\r\nleft=1\r\n", true)},
+        EncodingRow{"utf16_mark_alone", Utf16File(u""), 7, Utf16File(u"[pos]\nleft=1\n")},
+        EncodingRow{"utf16_cr_only", Utf16File(u"[pos]\rtop=5\r"), 5,
+                    Utf16File(u"[pos]\rtop=5\rleft=1\r")},
+        // Unrelated lines go back unit for unit: characters code page 932 lacks, a
+        // pair of surrogates, lone ones, a NUL.
+        EncodingRow{"utf16_unrelated_lines_kept",
+                    Utf16File(u"; é 😀 \xD800x \xDC00\r\n[x]\r\nk=\0v\r\n"
+                              u"[pos]\r\ntop=5\r\n"sv),
+                    5,
+                    Utf16File(u"; é 😀 \xD800x \xDC00\r\n[x]\r\nk=\0v\r\n"
+                              u"[pos]\r\ntop=5\r\nleft=1\r\n"sv)},
+        // A last byte that makes no whole unit stays the last byte.
+        EncodingRow{"utf16_odd_length", Utf16File(u"[pos]\r\ntop=5\r\n") + "\x0A", 5,
+                    Utf16File(u"[pos]\r\ntop=5\r\nleft=1\r\n") + "\x0A"},
+        EncodingRow{"utf16_odd_length_in_the_value", Utf16File(u"[pos]\r\ntop=5") + "6", 5,
+                    Utf16File(u"[pos]\r\ntop=5\r\nleft=1\r\n") + "6"},
+        // Without a mark, UTF-16 is no initialization file: its NULs stand in its
+        // names.
+        EncodingRow{"utf16_without_a_mark", Utf16File(u"[pos]\ntop=5\n").substr(2), 7,
+                    Utf16File(u"[pos]\ntop=5\n").substr(2) + "\n\n[pos]\nleft=1\n"}),
     [](const testing::TestParamInfo<EncodingRow>& info) { return std::string(info.param.name); });
+
+// A UTF-16 file's values are Unicode: read as UTF-8, written back as they were. Its names are
+// no code page 932 either: "あ]" would be read as two double-byte characters there.
+TEST_F(ProfileFileTest, UnicodeValuesOfAUtf16FileReadAndWriteBackWithoutLoss) {
+  WriteBytes(path_, Utf16File(u"[buckup]\r\nekisyou=ミルカル é😀\r\nekisyou_buck=x\xDC00\r\n"
+                              u"[あ]\r\nｷｰ=①Ⅹ№\r\n"));
+  EXPECT_EQ(file_.ReadString("buckup", "ekisyou", ""), "ミルカル é😀");
+  EXPECT_EQ(file_.ReadString("あ", "ｷｰ", ""), "①Ⅹ№");
+  // A lone surrogate reaches the program as the three bytes that are no UTF-8.
+  const std::string lone = file_.ReadString("buckup", "ekisyou_buck", "");
+  EXPECT_EQ(lone, "x\xED\xB0\x80");
+  file_.WriteString("buckup", "ekisyou", lone);
+  file_.WriteString("buckup", "ekisyou_buck", "ミルカル é😀");
+  file_.WriteString("あ", "ｷｰ",
+                    "a\x80"
+                    "b");  // a byte that is no UTF-8
+  EXPECT_EQ(ReadBytes(path_),
+            Utf16File(u"[buckup]\r\nekisyou=x\xDC00\r\nekisyou_buck=ミルカル é😀\r\n"
+                      u"[あ]\r\nｷｰ=a\uFFFDb\r\n"));
+  EXPECT_EQ(file_.ReadString("buckup", "ekisyou", ""), lone);
+}
+
+// As many characters as take at most 1023 bytes in code page 932: two for あ or 😀, one for
+// ASCII and half-width katakana; none is cut in two.
+TEST_F(ProfileFileTest, AtMost1023CodePage932BytesOfAUtf16ValueAreRead) {
+  std::u16string wide = u"ab";
+  for (int i = 0; i < 600; ++i) wide += u"あ";
+  std::u16string mixed = u"ｱ";
+  for (int i = 0; i < 600; ++i) mixed += u"😀";
+  WriteBytes(path_, Utf16File(u"[s]\nwide=" + wide + u"\nmixed=" + mixed + u"\n"));
+  std::string expectedWide = "ab";
+  for (int i = 0; i < 510; ++i) expectedWide += "あ";
+  std::string expectedMixed = "ｱ";
+  for (int i = 0; i < 511; ++i) expectedMixed += "😀";
+  EXPECT_EQ(file_.ReadString("s", "wide", ""), expectedWide);
+  EXPECT_EQ(file_.ReadString("s", "mixed", ""), expectedMixed);
+}
 
 // --- one save at a time ------------------------------------------------------------------------
 

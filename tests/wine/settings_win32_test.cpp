@@ -1,7 +1,8 @@
 // The settings file on Windows (settings/file_system_win32.cpp under Load and Save): the file
 // beside the program, folders with Japanese names, CR LF in a new file and an existing file's
-// own line ends, the read-only file's error text, nothing left beside the file, and saves of
-// several writers at once that lose nothing.
+// own line ends and encoding (UTF-16LE saved by an editor as "Unicode"), the read-only file's
+// error text, nothing left beside the file, and saves of several writers at once that lose
+// nothing.
 
 #include <windows.h>
 
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -97,6 +99,12 @@ class JapaneseFolder {
   std::string path_;
 };
 
+// A file as a Windows editor saves it as "Unicode": the byte order mark, then UTF-16LE (the
+// machine's own order).
+std::string Utf16LeFile(std::u16string_view text) {
+  return "\xFF\xFE" + std::string(reinterpret_cast<const char*>(text.data()), text.size() * 2);
+}
+
 // A calculator to save and load, with its display.
 struct Machine {
   Machine() { calc.Reset(); }
@@ -104,6 +112,14 @@ struct Machine {
   core::Calculator calc{display, '.'};
   settings::PlainPlace place;
 };
+
+// Loads the file into `machine`; no error is reported.
+void LoadWithoutErrors(const std::string& path, Machine& machine) {
+  std::vector<std::string> errors;
+  settings::Load(path, machine.calc, machine.place, 1280, 1024,
+                 [&](const core::Exception& error) { errors.push_back(error.what()); });
+  EXPECT_TRUE(errors.empty()) << errors.front();
+}
 
 TEST(ProgramFile, IsTheRunningExecutableWithItsIniBesideIt) {
   const std::string program = settings::fs::ProgramPath();
@@ -151,10 +167,7 @@ TEST(SettingsFile, NewFileInAJapaneseFolderHasCrLfLinesAndReadsBack) {
   EXPECT_EQ(Entries(folder.Path()), std::vector<std::string>{"ミルカル.ini"});
 
   Machine loaded;
-  std::vector<std::string> errors;
-  settings::Load(path, loaded.calc, loaded.place, 1280, 1024,
-                 [&](const core::Exception& error) { errors.push_back(error.what()); });
-  EXPECT_TRUE(errors.empty());
+  LoadWithoutErrors(path, loaded);
   EXPECT_EQ(loaded.place.Top(), -5);
   EXPECT_EQ(loaded.place.Left(), 1200);
   EXPECT_TRUE(loaded.place.Backup());
@@ -190,8 +203,37 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(LineEndRow{"lf", "[pos]\ntop=1\nleft=2\n; mine\n",
                                "[pos]\ntop=3\nleft=4\n; mine\n\n[buckup]\nbool=0\n"},
                     LineEndRow{"crlf", "[pos]\r\ntop=1\r\n",
-                               "[pos]\r\ntop=3\r\nleft=4\r\n\r\n[buckup]\r\nbool=0\r\n"}),
+                               "[pos]\r\ntop=3\r\nleft=4\r\n\r\n[buckup]\r\nbool=0\r\n"},
+                    LineEndRow{"cr_only", "[pos]\rtop=1\r; mine\r",
+                               "[pos]\rtop=3\r; mine\rleft=4\r\r[buckup]\rbool=0\r"},
+                    // A file without a line end of its own gets the one of a new file.
+                    LineEndRow{"none_yet", "[pos]",
+                               "[pos]\r\ntop=3\r\nleft=4\r\n\r\n[buckup]\r\nbool=0\r\n"},
+                    LineEndRow{"utf16", Utf16LeFile(u"; ミルカル é\r\n[pos]\r\ntop=1\r\n"),
+                               Utf16LeFile(u"; ミルカル é\r\n[pos]\r\ntop=3\r\nleft=4\r\n\r\n"
+                                           u"[buckup]\r\nbool=0\r\n")}),
     [](const testing::TestParamInfo<LineEndRow>& info) { return std::string(info.param.name); });
+
+// A UTF-16 file's values are Unicode text: what code page 932 lacks comes back whole.
+TEST(SettingsFile, Utf16FileInAJapaneseFolderLoadsAndSavesItsValuesWhole) {
+  JapaneseFolder folder;
+  const std::string path = folder.File("ミルカル.ini");
+  WriteBytes(path, Utf16LeFile(u"[pos]\r\ntop=-5\r\nleft=1200\r\n[buckup]\r\nbool=1\r\n"
+                               u"memorys=7\r\nekisyou=ミルカル é😀\r\nekisyou_buck=①\r\n"));
+  Machine loaded;
+  LoadWithoutErrors(path, loaded);
+  EXPECT_EQ(loaded.place.Top(), -5);
+  EXPECT_EQ(loaded.place.Left(), 1200);
+  EXPECT_EQ(loaded.display.DisplayText(), "ミルカル é😀");
+  EXPECT_EQ(loaded.calc.Regs().BackScreen, "①");
+  EXPECT_EQ(loaded.calc.Regs().MemoryValue, 7.0);
+  settings::Save(path, loaded.calc, loaded.place);
+  EXPECT_EQ(ReadBytes(path),
+            Utf16LeFile(u"[pos]\r\ntop=-5\r\nleft=1200\r\n[buckup]\r\nbool=1\r\n"
+                        u"memorys=7\r\nekisyou=ミルカル é😀\r\nekisyou_buck=①\r\nmain=0\r\n\r\n"
+                        u"[display]\r\nmemory=0\r\nplus=0\r\nminas=0\r\n"));
+  EXPECT_EQ(Entries(folder.Path()), std::vector<std::string>{"ミルカル.ini"});
+}
 
 TEST(SettingsFile, ReadOnlyFileIsRefusedWithItsFullPathAndKept) {
   JapaneseFolder folder;
