@@ -786,7 +786,8 @@ LRESULT Form::Impl::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       const auto* change = reinterpret_cast<const WINDOWPOS*>(lParam);
       if (placeToKeep && (change->flags & SWP_NOMOVE) == 0 &&
           (change->x != placeToKeep->x || change->y != placeToKeep->y)) {
-        // Wine passes on no move made while it hands on the window manager's own.
+        // Wine drops a move asked for while it passes on the window manager's own: the move
+        // back waits for a posted message.
         PostMessageW(window, win32::kKeepPlaceMessage, static_cast<WPARAM>(placeToKeep->x),
                      static_cast<LPARAM>(placeToKeep->y));
         placeToKeep.reset();
