@@ -4,6 +4,9 @@
 #   mirukaru.exe                  the program; its settings file mirukaru.ini goes beside it
 #   tools/mirukaru-probe.exe      the calculator without a window, for the command line
 #   README.txt                    how to start it, in Japanese and in English
+#   mirukaru-wine-fonts.reg       for Wine users: the Japanese fonts of Windows named by the
+#                                 IPA fonts (wine regedit mirukaru-wine-fonts.reg); the
+#                                 Wine tests' prefixes are set up with the same file
 #
 # The programs are stripped; they import only DLLs of Windows itself. Included by the root
 # CMakeLists.txt on Windows.
@@ -19,6 +22,8 @@ set(VERSION ${PROJECT_VERSION})
 configure_file(${CMAKE_CURRENT_LIST_DIR}/README-windows.txt ${CMAKE_BINARY_DIR}/packaging/README.txt
   @ONLY NEWLINE_STYLE CRLF)
 install(FILES ${CMAKE_BINARY_DIR}/packaging/README.txt DESTINATION . COMPONENT ${component})
+# Kept as it is: UTF-16LE with a byte order mark and CR LF line ends, as regedit writes it.
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/mirukaru-wine-fonts.reg DESTINATION . COMPONENT ${component})
 
 set(CPACK_GENERATOR ZIP)
 set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};${PROJECT_NAME};${component};/")

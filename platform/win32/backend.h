@@ -106,6 +106,9 @@ class Hints {
 // Our own message, posted to a form when an item of its menu was chosen (wParam: the item's
 // command id): the item's handler runs once the menu has closed.
 constexpr UINT kMenuChoiceMessage = WM_APP + 1;
+// Our own message, posted to a form that a window manager moved while placing it: the form
+// goes back to the place it keeps (form.cpp), once the window manager's move is done.
+constexpr UINT kKeepPlaceMessage = WM_APP + 4;
 
 HINSTANCE Instance();
 HWND ApplicationWindow();
@@ -159,6 +162,9 @@ struct Form::Impl {
   int width = 0;
   int height = 0;
   Point position;  // where the window is made
+  // Where the window stays while a window manager places it after a showing: one move the
+  // program did not ask for is undone (none: the window goes where it is moved).
+  std::optional<Point> placeToKeep;
   std::optional<Color> background;
   FontDescription font{"ＭＳ Ｐゴシック", 12, false, false};
 

@@ -9,6 +9,8 @@
 // area removes it, as the system's repaint of a covered key does. Outlines are regions made by
 // CreateRectRgn, CreateEllipticRgn or CreateRoundRectRgn and handed to SetWindowRgn (the
 // system owns them afterwards). The drag is WM_SYSCOMMAND with 0xF012, the system's own move.
+// A shown window keeps its place: the first move the program did not ask for (a window manager
+// placing the window, as openbox under Wine pulls one partly off the screen onto it) is undone.
 //
 // Accessibility clients reach the labels through WM_GETOBJECT (accessible.cpp).
 //
@@ -263,6 +265,7 @@ Point Form::Position() const {
 
 void Form::SetPosition(int left, int top) {
   impl_->position = {left, top};
+  if (impl_->placeToKeep) impl_->placeToKeep = impl_->position;
   if (impl_->window == nullptr) return;
   SetWindowPos(impl_->window, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
@@ -770,10 +773,40 @@ LRESULT Form::Impl::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
       }
       break;
+    case WM_SHOWWINDOW:
+      // A window manager may move a window it is given (openbox, under Wine, pulls one that
+      // lies partly off the screen fully onto it): the window keeps the place it had.
+      if (wParam != FALSE) {
+        RECT rect{};
+        GetWindowRect(window, &rect);
+        placeToKeep = Point{rect.left, rect.top};
+      }
+      break;
+    case WM_WINDOWPOSCHANGED: {
+      const auto* change = reinterpret_cast<const WINDOWPOS*>(lParam);
+      if (placeToKeep && (change->flags & SWP_NOMOVE) == 0 &&
+          (change->x != placeToKeep->x || change->y != placeToKeep->y)) {
+        // Wine drops a move asked for while it passes on the window manager's own: the move
+        // back waits for a posted message.
+        PostMessageW(window, win32::kKeepPlaceMessage, static_cast<WPARAM>(placeToKeep->x),
+                     static_cast<LPARAM>(placeToKeep->y));
+        placeToKeep.reset();
+      }
+      break;
+    }
+    case win32::kKeepPlaceMessage:
+      SetWindowPos(window, nullptr, static_cast<int>(wParam), static_cast<int>(lParam), 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      return 0;
+    case WM_DISPLAYCHANGE:
+      placeToKeep.reset();
+      break;
     case WM_CLOSE:
       app.Guard([this] { form.Close(); });
       return 0;
     case WM_SYSCOMMAND:
+      // The user moves the window: it goes where it is moved.
+      if ((wParam & 0xFFF0) == SC_MOVE) placeToKeep.reset();
       if ((wParam & 0xFFF0) == SC_CLOSE) {
         app.Guard([this] { form.Close(); });
         return 0;

@@ -20,6 +20,11 @@
 //   helper bare WIDTH HEIGHT X Y     a bare topmost WS_POPUP window of that size and place
 //                                    that paints itself in the display glass's colour: what
 //                                    the benchmark compares the calculator's first frame with
+//   helper system-text menu|status|message TEXT OUT.ppm
+//                                    draws TEXT in the system's font of menus, of hints (the
+//                                    status font) or of message boxes, black on white at its
+//                                    own size; fails (3) when that font has no glyph for one
+//                                    of its characters (it would draw boxes)
 //
 // Texts are taken from the wide command line, so Japanese arguments arrive whole.
 
@@ -31,6 +36,8 @@
 namespace {
 
 int WritePpm(const std::wstring& out, const void* bits, int width, int height);
+int DrawOwnSize(HDC dc, const std::wstring& text, UINT format, int background, COLORREF color,
+                const std::wstring& out);
 
 HFONT MakeFont(const std::wstring& family, int pixels, bool bold, bool italic) {
   return CreateFontW(-pixels, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, italic, FALSE, FALSE,
@@ -103,30 +110,7 @@ int Label(const std::wstring& family, int pixels, const std::wstring& text,
           const std::wstring& out) {
   HDC dc = CreateCompatibleDC(nullptr);
   SelectBold(dc, family, pixels, false);
-  std::wstring glyphs(text.size(), L'\0');
-  GetGlyphIndicesW(dc, text.c_str(), static_cast<int>(text.size()),
-                   reinterpret_cast<WORD*>(glyphs.data()), GGI_MARK_NONEXISTING_GLYPHS);
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != L' ' && static_cast<WORD>(glyphs[i]) == 0xFFFF) return 3;
-  }
-  RECT rect{0, 0, 0, 0};
-  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &rect, DT_CALCRECT | DT_EXPANDTABS);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = rect.right;
-  info.bmiHeader.biHeight = -rect.bottom;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  SelectObject(dc, bitmap);
-  FillRect(dc, &rect, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-  SetBkMode(dc, TRANSPARENT);
-  SetTextColor(dc, RGB(0x00, 0xFF, 0x00));
-  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &rect, DT_EXPANDTABS);
-  GdiFlush();
-  return WritePpm(out, bits, rect.right, rect.bottom);
+  return DrawOwnSize(dc, text, DT_EXPANDTABS, BLACK_BRUSH, RGB(0x00, 0xFF, 0x00), out);
 }
 
 int SetDecimal(const std::wstring& separator) {
@@ -189,6 +173,55 @@ int Bare(int width, int height, int x, int y) {
   return 0;
 }
 
+// The system's menu, status or message font: what menus, hints and message boxes draw with.
+HFONT SystemFont(const std::wstring& which) {
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) return nullptr;
+  if (which == L"menu") return CreateFontIndirectW(&metrics.lfMenuFont);
+  if (which == L"status") return CreateFontIndirectW(&metrics.lfStatusFont);
+  if (which == L"message") return CreateFontIndirectW(&metrics.lfMessageFont);
+  return nullptr;
+}
+
+int SystemText(const std::wstring& which, const std::wstring& text, const std::wstring& out) {
+  HFONT font = SystemFont(which);
+  if (font == nullptr) return 2;
+  HDC dc = CreateCompatibleDC(nullptr);
+  SelectObject(dc, font);
+  return DrawOwnSize(dc, text, DT_SINGLELINE | DT_NOPREFIX, WHITE_BRUSH, RGB(0, 0, 0), out);
+}
+
+// Draws TEXT with the font selected into dc, in color on a stock brush's background at its own
+// size, and writes the picture; fails (3) when the font has no glyph for one of its characters.
+int DrawOwnSize(HDC dc, const std::wstring& text, UINT format, int background, COLORREF color,
+                const std::wstring& out) {
+  std::wstring glyphs(text.size(), L'\0');
+  GetGlyphIndicesW(dc, text.c_str(), static_cast<int>(text.size()),
+                   reinterpret_cast<WORD*>(glyphs.data()), GGI_MARK_NONEXISTING_GLYPHS);
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != L' ' && static_cast<WORD>(glyphs[i]) == 0xFFFF) return 3;
+  }
+  RECT rect{0, 0, 0, 0};
+  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &rect, format | DT_CALCRECT);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = rect.right;
+  info.bmiHeader.biHeight = -rect.bottom;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  SelectObject(dc, bitmap);
+  FillRect(dc, &rect, static_cast<HBRUSH>(GetStockObject(background)));
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, color);
+  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &rect, format);
+  GdiFlush();
+  return WritePpm(out, bits, rect.right, rect.bottom);
+}
+
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
@@ -210,5 +243,6 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   if (mode == L"bare" && count == 6) {
     return Bare(_wtoi(args[2]), _wtoi(args[3]), _wtoi(args[4]), _wtoi(args[5]));
   }
+  if (mode == L"system-text" && count == 5) return SystemText(args[2], args[3], args[4]);
   return 2;
 }

@@ -1,6 +1,7 @@
 """Takes the README's pictures of the Windows build, mirukaru.exe under Wine on a private Xvfb
-screen with openbox (scripts/screenshot_wine.sh runs this): the calculator, its context menu,
-the ellipse, the message window and the error box.
+screen with openbox (scripts/screenshot_wine.sh runs this), in a prefix set up as the Wine
+tests' (the ZIP's font replacements): the calculator, its context menu, the ellipse, the
+rounded outline after it, the message window and the error box.
 
     screenshots.py OUTPUT_FOLDER    (MIRUKARU_WIN_EXE and MIRUKARU_WINE_HELPER name the programs)
 """
@@ -49,6 +50,9 @@ def main(folder):
 
         calc.Choose("たまごっち電卓")
         Shot(session, folder, "windows-shape-ellipse.png", calc.window)
+        # Wine repaints the strips the rounded outline brings back: they show the face.
+        calc.Choose("はめ込み電卓")
+        Shot(session, folder, "windows-shape-rounded-after-ellipse.png", calc.window)
         calc.Choose("ノーマル電卓")
 
         calc.Keys("help")
@@ -58,10 +62,7 @@ def main(folder):
         calc.WaitGone(message)
 
         calc.Keys("5 / 0 =")
-        box = harness.WaitUntil(
-            lambda: next((w for w in calc.Windows() if w != calc.window
-                          and session.Name(w) == wh.APP_TITLE
-                          and session.Geometry(w)[2] > 1), None), "the error box")
+        box = calc.WaitErrorBox()
         # The box over the calculator, with the title bar the window manager gives it.
         session.ParkPointer()
         session.StablePicture(box)

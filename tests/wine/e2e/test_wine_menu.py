@@ -109,11 +109,11 @@ class Message(unittest.TestCase):
             self.assertEqual(calc.Exit()[("buckup", "ekisyou")], "8")
 
     def test_a_japanese_font_stands_in_for_missing_system_fonts(self):
-        """Without the system fonts (no substitutes for their names), the message is drawn in
+        """Without the system fonts (no replacements for their names), the message is drawn in
         a Japanese font the system has: here the IPA Mincho of the fonts installed."""
         text = "制 作 ： 柏 木  遥 人"
         with wh.WineSession() as session:
-            session.RemoveFontSubstitutes()
+            session.RemoveFontReplacements()
             expected = session.ReferenceLabel("IPAPMincho", 15, text)
             calc = wh.WineCalculator(session, BACKUP_ON).Start()
             calc.Keys("help")

@@ -3,8 +3,9 @@ end-to-end harness (tests/e2e/harness.py: Xvfb, openbox, xdotool, xproto) with a
 prefix per session and the program found by its windows rather than its process.
 
 A WineSession is one Xvfb screen with openbox and one Wine prefix of its own (a copy of the
-base prefix of the test run, with the font substitutes that map the Japanese system fonts to
-the IPA fonts); its wineserver is ended with the session. A WineCalculator is one copy of
+base prefix of the test run, with the font replacements that the ZIP gives Wine users,
+packaging/mirukaru-wine-fonts.reg: the Japanese system fonts, MS UI Gothic of menus, hints and
+message boxes among them, mapped to the IPA fonts); its wineserver is ended with the session. A WineCalculator is one copy of
 mirukaru.exe in a folder of its own, so its settings file (mirukaru.ini beside the .exe) is
 the test's.
 
@@ -36,7 +37,9 @@ from harness import WaitUntil, Timeout, DEFAULT_TIMEOUT, MAIN_TITLE, APP_TITLE  
 START_TIMEOUT = 60.0
 EXE_NAME = "mirukaru.exe"
 
-FONT_SUBSTITUTES = {"ＭＳ Ｐゴシック": "IPAPGothic", "ＭＳ 明朝": "IPAMincho", "ＭＳ Ｐ明朝": "IPAPMincho"}
+# The font replacements the ZIP ships for Wine users: UTF-16LE with a byte order mark.
+FONTS_REG = os.path.normpath(os.path.join(HERE, "..", "..", "..", "packaging",
+                                          "mirukaru-wine-fonts.reg"))
 
 
 def _Find(names, folders=("/usr/lib/wine",)):
@@ -75,26 +78,15 @@ def WindowsPath(path):
     return "Z:" + os.path.abspath(path).replace("/", "\\")
 
 
-def FontSubstitutesReg(path):
-    """The .reg file of the font substitutes: UTF-16LE with a byte order mark."""
-    lines = ["Windows Registry Editor Version 5.00", "",
-             "[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]"]
-    lines += ['"%s"="%s"' % item for item in FONT_SUBSTITUTES.items()]
-    with open(path, "wb") as f:
-        f.write(b"\xff\xfe" + ("\r\n".join(lines) + "\r\n").encode("utf-16-le"))
-
-
 def MakeBasePrefix(folder):
-    """A fresh prefix with the font substitutes, its server ended so that its registry is on
+    """A fresh prefix with the font replacements, its server ended so that its registry is on
     disk (a copy of it then starts without being set up again)."""
     os.makedirs(folder, exist_ok=True)
     env = WineEnvironment(os.environ, folder)
     env.pop("DISPLAY", None)
     subprocess.run([WINE, "wineboot", "-i"], env=env, stdout=subprocess.DEVNULL,
                    stderr=subprocess.DEVNULL, timeout=300, check=True)
-    reg = os.path.join(folder, "mirukaru-fonts.reg")
-    FontSubstitutesReg(reg)
-    subprocess.run([WINE, "regedit", "/S", WindowsPath(reg)], env=env,
+    subprocess.run([WINE, "regedit", "/S", WindowsPath(FONTS_REG)], env=env,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120, check=True)
     subprocess.run([WINESERVER, "-w"], env=env, timeout=120)
     with open(os.path.join(folder, "mirukaru-base-ready"), "w"):
@@ -144,10 +136,10 @@ class WineSession(harness.Session):
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         super().Close()
 
-    def RemoveFontSubstitutes(self):
-        """Takes the font substitutes out of this session's prefix: the Japanese system fonts'
+    def RemoveFontReplacements(self):
+        """Takes the font replacements out of this session's prefix: the Japanese system fonts'
         names then name no font, as on a system that lacks them."""
-        reg = os.path.join(self.dir, "no-substitutes.reg")
+        reg = os.path.join(self.dir, "no-replacements.reg")
         with open(reg, "wb") as f:
             f.write(b"\xff\xfe" + ("Windows Registry Editor Version 5.00\r\n\r\n"
                                    "[-HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]"
@@ -237,6 +229,17 @@ class WineSession(harness.Session):
         assert magic == b"P6", "the helper wrote no PPM"
         return harness.xproto.Image(int(width), int(height), pixels)
 
+    def ReferenceSystemText(self, font, text):
+        """Text drawn by the system in its "menu", "status" (hints) or "message" (message
+        boxes) font, black on white at its own size (an Image); the helper fails when that
+        font has no glyph for a character of the text."""
+        path = os.path.join(self.dir, "system-text.ppm")
+        self.RunHelper("system-text", font, text, WindowsPath(path), output=path)
+        with open(path, "rb") as f:
+            magic, width, height, _, pixels = f.read().split(maxsplit=4)
+        assert magic == b"P6", "the helper wrote no PPM"
+        return harness.xproto.Image(int(width), int(height), pixels)
+
     def SetDecimalSeparator(self, separator):
         """Changes the user's decimal separator and announces it to every window."""
         self.RunHelper("set-decimal", separator)
@@ -306,6 +309,14 @@ class WineCalculator(harness.Calculator):
                     and self.session.Geometry(w)[3] > 60:
                 return w
         return None
+
+    def WaitErrorBox(self, timeout=DEFAULT_TIMEOUT):
+        """The error box, once it is shown: a window titled with the application title that,
+        unlike the application window, has a size."""
+        return WaitUntil(lambda: next((w for w in self.Windows() if w != self.window
+                                       and self.session.Name(w) == APP_TITLE
+                                       and self.session.Geometry(w)[2] > 1), None),
+                         "the error box", timeout)
 
     def WaitMessage(self, timeout=DEFAULT_TIMEOUT):
         """The message window, once it is shown: a managed window of the message window's
