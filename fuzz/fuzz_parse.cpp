@@ -2,8 +2,10 @@
 // crash, no sanitizer report" it checks what must hold for every input:
 //   - a failure is EConvertError with one of its two messages;
 //   - a text that reads agrees with the C library's correctly rounded strtold;
-//   - a stored value shows as at most 22 characters that read back to the same text.
+//   - a stored value shows as at most 22 characters that read back to the same text (or, for
+//     the few largest values, whose shown text rounds past the largest double, overflow).
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -56,7 +58,16 @@ void Run(std::string_view text, char separator) {
   }
   const std::string shown = core::Format(stored, separator);
   Check(shown.size() <= 22);
-  Check(core::Format(core::Parse(shown, separator), separator) == shown);
+  double back;
+  try {
+    back = core::Parse(shown, separator);
+  } catch (const core::EOverflow&) {
+    // The 15 digits shown of the largest values round up past the largest double
+    // ("1.79769313486232E+308"), which then no longer stores.
+    Check(std::fabs(stored) > 1.79769313486231e308);
+    return;
+  }
+  Check(core::Format(back, separator) == shown);
 }
 
 }  // namespace

@@ -37,12 +37,17 @@ ReadStatus ReadWholeFile(const std::string& path, std::string& bytes);
 
 // The file a write at `path` has to change: where a chain of symbolic links ends (also when the
 // last link dangles, so the file is made where the link points), else `path` itself. Links
-// stay links. Empty when the chain does not end (a loop).
+// stay links. Empty when the chain does not end (a loop), and (on POSIX) when a link on the way
+// lies in a folder that is sticky and writable by all and belongs neither to this process's
+// user nor to the folder's owner: the rule the kernel applies to links it follows itself
+// (fs.protected_symlinks), applied here because the chain is resolved by hand, so that a link
+// planted by another user never redirects a write.
 std::string WriteTarget(const std::string& path);
 
-// How a file that does not exist yet is made.
+// How a file that does not exist yet is made. Either way its owner may read and write it,
+// whatever the umask.
 enum class NewFileMode {
-  kUmask,      // read and write for all, less the process's umask
+  kUmask,      // read and write for all, less the process's umask, plus the owner's
   kOwnerOnly,  // read and write for the owner only (0600)
 };
 
@@ -94,11 +99,15 @@ inline bool IsTempOf(std::string_view entry, std::string_view name) {
 
 // --- the save lock -----------------------------------------------------------------------------
 
+// How long a save waits for another holder of the save lock before it gives up.
+inline constexpr int kSaveLockWaitMilliseconds = 5000;
+
 // An advisory lock that serialises the saves of every process on one settings file: held from
-// construction to destruction, waiting for another holder. On Linux it is flock on
-// ".<name>.lock" beside `target`, removed again by its last holder; where that file cannot be
-// made (a folder that may not be written) the settings file itself is locked, which is sound
-// there since only in-place writes can happen then. Without either, saves go unlocked.
+// construction to destruction, waiting for another holder at most kSaveLockWaitMilliseconds.
+// On Linux it is flock on ".<name>.lock" beside `target` (on Windows LockFileEx), removed again
+// by its last holder; where that file cannot be made (a folder that may not be written) the
+// settings file itself is locked, which is sound there since only in-place writes can happen
+// then. Without either, saves go unlocked.
 class SaveLock {
  public:
   explicit SaveLock(const std::string& target);
@@ -107,6 +116,8 @@ class SaveLock {
   SaveLock& operator=(const SaveLock&) = delete;
 
   bool Held() const;
+  // Another process held the lock for the whole wait: the save must not go ahead.
+  bool Busy() const;
 
   struct State;
 
@@ -127,8 +138,16 @@ bool Exists(const std::string& path);
 // %APPDATA%). Empty when there is none.
 std::string UserConfigFolder();
 
+enum class FolderStatus {
+  kReady,    // the folder exists and is this user's own
+  kForeign,  // it exists but another user owns it or may write in it (POSIX): refuse to use it
+  kFailed,   // it does not exist and could not be made
+};
+
 // Makes `folder` and any missing parent, each new one readable, writable and enterable by
-// its owner only (0700). True when the folder exists afterwards.
-bool MakeOwnerOnlyFolder(const std::string& folder);
+// its owner only (0700). An existing `folder` must belong to this process's user and be
+// writable by nobody else (no group or world write bit), since whoever may write in it could
+// plant a link or a file there.
+FolderStatus MakeOwnerOnlyFolder(const std::string& folder);
 
 }  // namespace settings::fs

@@ -10,9 +10,11 @@
 
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "settings/file_system.h"
@@ -76,12 +78,29 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
-bool LockExclusive(int fd) {
-  int result;
-  do {
-    result = ::flock(fd, LOCK_EX);
-  } while (result != 0 && errno == EINTR);
-  return result == 0;
+using Clock = std::chrono::steady_clock;
+
+enum class LockResult { kLocked, kBusy, kFailed };
+
+// flock has no time limit of its own: it is tried without blocking until `deadline`.
+LockResult LockExclusive(int fd, Clock::time_point deadline) {
+  for (;;) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return LockResult::kLocked;
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK) return LockResult::kFailed;
+    if (Clock::now() >= deadline) return LockResult::kBusy;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+// Whether the kernel would follow the symbolic link at `link` (its lstat `info`) for this
+// process under fs.protected_symlinks: in a folder that is sticky and writable by all, only a
+// link of this user or of the folder's owner.
+bool MayFollow(const std::string& link, const struct stat& info) {
+  struct stat folder {};
+  if (::stat(FolderOf(link).c_str(), &folder) != 0) return false;
+  const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+  return !shared || info.st_uid == ::geteuid() || info.st_uid == folder.st_uid;
 }
 
 // Flushes the folder's entry list, so that a rename in it survives a crash.
@@ -117,6 +136,7 @@ std::string WriteTarget(const std::string& path) {
   for (int hops = 0; hops < 40; ++hops) {
     struct stat info {};
     if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return current;
+    if (!MayFollow(current, info)) return {};
     std::string link(static_cast<size_t>(info.st_size > 0 ? info.st_size : PATH_MAX), '\0');
     const ssize_t length = ::readlink(current.c_str(), link.data(), link.size());
     if (length <= 0) return current;
@@ -148,13 +168,18 @@ ReplaceStatus ReplaceWhole(const std::string& target, std::string_view bytes, Ne
   if (!temp) return ReplaceStatus::kNoTemp;
 
   bool done = true;
+  struct stat made {};
   if (exists) {
     done = ::fchmod(temp.Get(), old.st_mode & 07777) == 0;
-    struct stat made {};
     if (done && ::fstat(temp.Get(), &made) == 0 &&
         (made.st_uid != old.st_uid || made.st_gid != old.st_gid)) {
       [[maybe_unused]] const int ignored = ::fchown(temp.Get(), old.st_uid, old.st_gid);
     }
+  } else {
+    // A umask that takes the owner's own bits (277) would make a file no later save may write.
+    done =
+        ::fstat(temp.Get(), &made) == 0 &&
+        ((made.st_mode & 0600) == 0600 || ::fchmod(temp.Get(), (made.st_mode & 07777) | 0600) == 0);
   }
   done = done && WriteAll(temp.Get(), bytes) && ::fsync(temp.Get()) == 0;
   done = temp.Close() == 0 && done;
@@ -199,16 +224,21 @@ void RemoveLeftoverTemps(const std::string& target) {
 struct SaveLock::State {
   Fd fd;
   std::string lockPath;  // empty when the settings file itself is locked
+  bool busy = false;
 };
 
 SaveLock::SaveLock(const std::string& target) : state_(std::make_unique<State>()) {
+  const Clock::time_point deadline =
+      Clock::now() + std::chrono::milliseconds(kSaveLockWaitMilliseconds);
   const std::string lockPath = Beside(target, "." + NameOf(target) + ".lock");
   // The last holder removes the lock file; a process that opened it before that finds, once it
   // holds the lock, that the name leads elsewhere, and tries again.
   for (int attempt = 0; attempt < 1000; ++attempt) {
     Fd fd(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, 0600));
     if (!fd) break;
-    if (!LockExclusive(fd.Get())) return;
+    const LockResult locked = LockExclusive(fd.Get(), deadline);
+    state_->busy = locked == LockResult::kBusy;
+    if (locked != LockResult::kLocked) return;
     struct stat held {
     }, named{};
     if (::fstat(fd.Get(), &held) == 0 && ::stat(lockPath.c_str(), &named) == 0 &&
@@ -220,9 +250,10 @@ SaveLock::SaveLock(const std::string& target) : state_(std::make_unique<State>()
   }
   Fd fd(::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   struct stat info {};
-  if (fd && ::fstat(fd.Get(), &info) == 0 && S_ISREG(info.st_mode) && LockExclusive(fd.Get())) {
-    state_->fd.Reset(fd.Release());
-  }
+  if (!fd || ::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode)) return;
+  const LockResult locked = LockExclusive(fd.Get(), deadline);
+  state_->busy = locked == LockResult::kBusy;
+  if (locked == LockResult::kLocked) state_->fd.Reset(fd.Release());
 }
 
 SaveLock::~SaveLock() {
@@ -231,6 +262,8 @@ SaveLock::~SaveLock() {
 }
 
 bool SaveLock::Held() const { return static_cast<bool>(state_->fd); }
+
+bool SaveLock::Busy() const { return state_->busy; }
 
 std::string ProgramPath() {
   std::string path(256, '\0');
@@ -272,14 +305,18 @@ std::string UserConfigFolder() {
   return {};
 }
 
-bool MakeOwnerOnlyFolder(const std::string& folder) {
+FolderStatus MakeOwnerOnlyFolder(const std::string& folder) {
   for (size_t end = folder.find('/', 1);; end = folder.find('/', end + 1)) {
     const std::string part = folder.substr(0, end);
     if (!part.empty() && ::mkdir(part.c_str(), 0700) == 0) ::chmod(part.c_str(), 0700);
     if (end == std::string::npos) break;
   }
   struct stat info {};
-  return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return FolderStatus::kFailed;
+  if (info.st_uid != ::geteuid() || (info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+    return FolderStatus::kForeign;
+  }
+  return FolderStatus::kReady;
 }
 
 }  // namespace settings::fs

@@ -123,10 +123,21 @@ bool IsRegularFile(HANDLE file) {
 // this process through other handles are never barred by it.
 constexpr DWORD kLockOffsetHigh = 0x7FFFFFFF;
 
-bool LockExclusive(HANDLE file) {
-  OVERLAPPED where{};
-  where.OffsetHigh = kLockOffsetHigh;
-  return LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &where) != 0;
+enum class LockResult { kLocked, kBusy, kFailed };
+
+// LockFileEx has no time limit of its own: it is tried without waiting until `deadline` (a
+// GetTickCount64 value).
+LockResult LockExclusive(HANDLE file, ULONGLONG deadline) {
+  for (;;) {
+    OVERLAPPED where{};
+    where.OffsetHigh = kLockOffsetHigh;
+    if (LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &where)) {
+      return LockResult::kLocked;
+    }
+    if (GetLastError() != ERROR_LOCK_VIOLATION) return LockResult::kFailed;
+    if (GetTickCount64() >= deadline) return LockResult::kBusy;
+    Sleep(10);
+  }
 }
 
 bool DeletePending(HANDLE file) {
@@ -273,9 +284,11 @@ void RemoveLeftoverTemps(const std::string& target) {
 struct SaveLock::State {
   Handle file;
   std::wstring lockPath;  // empty when the settings file itself is locked
+  bool busy = false;
 };
 
 SaveLock::SaveLock(const std::string& target) : state_(std::make_unique<State>()) {
+  const ULONGLONG deadline = GetTickCount64() + kSaveLockWaitMilliseconds;
   const std::wstring lockPath = Wide(Beside(target, "." + NameOf(target) + ".lock"));
   // The last holder deletes the lock file. Until its last handle is closed the name refuses
   // new openers (access denied) and a process that already has it open finds, once it holds
@@ -290,7 +303,9 @@ SaveLock::SaveLock(const std::string& target) : state_(std::make_unique<State>()
       Sleep(1);
       continue;
     }
-    if (!LockExclusive(file.Get())) return;
+    const LockResult locked = LockExclusive(file.Get(), deadline);
+    state_->busy = locked == LockResult::kBusy;
+    if (locked != LockResult::kLocked) return;
     if (!DeletePending(file.Get())) {
       state_->file.Reset(file.Release());
       state_->lockPath = lockPath;
@@ -299,9 +314,10 @@ SaveLock::SaveLock(const std::string& target) : state_(std::make_unique<State>()
   }
   Handle file(CreateFileW(Wide(target).c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
                           FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (file && IsRegularFile(file.Get()) && LockExclusive(file.Get())) {
-    state_->file.Reset(file.Release());
-  }
+  if (!file || !IsRegularFile(file.Get())) return;
+  const LockResult locked = LockExclusive(file.Get(), deadline);
+  state_->busy = locked == LockResult::kBusy;
+  if (locked == LockResult::kLocked) state_->file.Reset(file.Release());
 }
 
 SaveLock::~SaveLock() {
@@ -310,6 +326,8 @@ SaveLock::~SaveLock() {
 }
 
 bool SaveLock::Held() const { return static_cast<bool>(state_->file); }
+
+bool SaveLock::Busy() const { return state_->busy; }
 
 std::string ProgramPath() {
   std::wstring path(MAX_PATH, L'\0');
@@ -338,7 +356,7 @@ std::string UserConfigFolder() {
   return Utf8(value);
 }
 
-bool MakeOwnerOnlyFolder(const std::string& folder) {
+FolderStatus MakeOwnerOnlyFolder(const std::string& folder) {
   // Each folder on the way, after the drive ("C:") or the share ("\\server\share").
   for (size_t end = folder.find_first_of(kPathSeparators, 1);;
        end = folder.find_first_of(kPathSeparators, end + 1)) {
@@ -347,7 +365,10 @@ bool MakeOwnerOnlyFolder(const std::string& folder) {
     if (end == std::string::npos) break;
   }
   const DWORD attributes = GetFileAttributesW(Wide(folder).c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  // The folder's permissions are inherited from %APPDATA%, the user's own (see above).
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0
+             ? FolderStatus::kReady
+             : FolderStatus::kFailed;
 }
 
 }  // namespace settings::fs

@@ -516,6 +516,7 @@ void ProfileFile::Update(const std::function<void(ProfileText&)>& edit) {
   const std::string target = fs::WriteTarget(path_);
   if (target.empty()) fail();
   const fs::SaveLock lock(target);
+  if (lock.Busy()) throw core::Exception(path_ + " は別のミルカル改が使用中です");
   std::string bytes;
   const fs::ReadStatus read = fs::ReadWholeFile(target, bytes);
   if (read == fs::ReadStatus::kFailed) fail();

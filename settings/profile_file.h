@@ -78,7 +78,9 @@ class ProfileText {
 // files left by a save that was killed are removed. A write that cannot be done throws
 // core::Exception with "<path> に書き込めません" (the path as given) and leaves the old file
 // whole: a file that may not be written, a folder without room for a new file, something that
-// is no regular file.
+// is no regular file, a link another user may have planted (see fs::WriteTarget). A save
+// lock that another process holds for the whole wait throws "<path> は別のミルカル改が使用中です"
+// instead.
 class ProfileFile {
  public:
   explicit ProfileFile(std::string path, fs::NewFileMode newFileMode = fs::NewFileMode::kUmask)

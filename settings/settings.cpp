@@ -30,6 +30,20 @@ std::string FolderOf(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
+// Before a save: a file with no place at all (no configuration folder could be found) is
+// refused in words, and the user's own folder is made or must be the user's alone. The
+// messages are built by joining, never by formatting: the path is data.
+void PrepareFolder(const SettingsFile& file) {
+  if (file.path.empty()) {
+    throw core::Exception("設定ファイルを置くフォルダーが見つからないため、設定を保存できません");
+  }
+  if (!file.ownerOnly) return;
+  const std::string folder = FolderOf(file.path);
+  if (fs::MakeOwnerOnlyFolder(folder) == fs::FolderStatus::kForeign) {
+    throw core::Exception(folder + " はほかのユーザーも変更できるフォルダーなので書き込めません");
+  }
+}
+
 int IntoPlaceRange(int32_t stored) { return std::clamp<int32_t>(stored, kPlaceMin, kPlaceMax); }
 
 // The saved state in the file's terms: the numbers as their texts. Its start values are what
@@ -140,7 +154,7 @@ void Load(const SettingsFile& settingsFile, core::Calculator& calc, WindowPlace&
 void Save(const SettingsFile& settingsFile, const core::Calculator& calc,
           const WindowPlace& place) {
   const std::string& path = settingsFile.path;
-  if (settingsFile.ownerOnly && !path.empty()) fs::MakeOwnerOnlyFolder(FolderOf(path));
+  PrepareFolder(settingsFile);
   ProfileFile file(path,
                    settingsFile.ownerOnly ? fs::NewFileMode::kOwnerOnly : fs::NewFileMode::kUmask);
   SavedState saved;

@@ -101,8 +101,9 @@ void Load(const SettingsFile& file, core::Calculator& calc, WindowPlace& place, 
 
 // Writes the window's place and switch and, with the switch on, the calculator's state into
 // the file in one replace. A save that cannot be done throws core::Exception with
-// "<path> に書き込めません" and leaves the old file whole; the caller reports it (the program
-// shows it and ends with status 1).
+// "<path> に書き込めません" (or says that another copy holds the file, that the user's folder
+// is not the user's alone, or that there is no folder at all) and leaves the old file whole;
+// the caller reports it (the program shows it and ends with status 1).
 void Save(const SettingsFile& file, const core::Calculator& calc, const WindowPlace& place);
 
 }  // namespace settings

@@ -1,8 +1,12 @@
 """Drives the real program on a private X server: Xvfb with openbox, xdotool for input,
 xwininfo/xprop for windows, and xproto for pixels, shapes and the clipboard.
 
-A Session is one X server with its window manager; a Calculator is one copy of the program in
-a folder of its own, so its settings file (mirukaru.ini beside the executable) is the test's.
+A Session is one X server with its window manager and a private D-Bus session bus (what
+dbus-run-session gives a program: no program autolaunches a bus of its own); a Calculator is
+one copy of the program in a folder of its own, so its settings file (mirukaru.ini beside the
+executable) is the test's. Everything a session starts, also what its children start in turn
+(the accessibility bus, daemons a bus activates), carries the session's folder in its
+environment and is ended with the session.
 Face coordinates are pixels of the 150 x 235 window, relative to its top-left corner.
 """
 
@@ -126,10 +130,29 @@ SYSTEM_PYTHON = "/usr/bin/python3"   # the one with the AT-SPI bindings
 AT_SPI_BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 
 
+SESSION_VARIABLE = "MIRUKARU_E2E_SESSION"  # the session's folder, in everything it starts
+
+
+def _SessionProcesses(folder):
+    """The ids of the processes whose environment names the session's folder."""
+    marker = ("%s=%s" % (SESSION_VARIABLE, folder)).encode()
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit() or int(entry) == os.getpid():
+            continue
+        try:
+            with open("/proc/%s/environ" % entry, "rb") as f:
+                if marker in f.read().split(b"\0"):
+                    found.append(int(entry))
+        except OSError:  # gone meanwhile, or another user's
+            pass
+    return found
+
+
 class Session:
-    """One Xvfb screen of 1280 x 1024 x 24 with openbox running on it. With accessible=True it
-    also has a D-Bus session bus with the accessibility bus on it, and the programs it starts
-    publish their accessibility trees there (AT-SPI)."""
+    """One Xvfb screen of 1280 x 1024 x 24 with openbox running on it and a private session
+    bus. With accessible=True the bus also carries the accessibility bus, and the programs it
+    starts publish their accessibility trees there (AT-SPI)."""
 
     def __init__(self, accessible=False):
         self.dir = tempfile.mkdtemp(prefix="mirukaru-e2e-")
@@ -147,6 +170,7 @@ class Session:
         self.display = ":" + number
         self.x = WaitUntil(self._Connect, "the X server")
         self.env = self._Environment()
+        self._StartSessionBus()
         self._Spawn(["openbox", "--sm-disable", "--config-file", self._OpenboxConfig()],
                     stderr=subprocess.DEVNULL)
         WaitUntil(lambda: "window id" in self.Tool("xprop", "-root", "_NET_SUPPORTING_WM_CHECK"),
@@ -154,14 +178,16 @@ class Session:
         if accessible:
             self._StartAccessibilityBus()
 
-    def _StartAccessibilityBus(self):
+    def _StartSessionBus(self):
         bus = self._Spawn(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
                           stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
         address = bus.stdout.readline().decode().strip()
         if not address:
             raise RuntimeError("dbus-daemon did not start")
-        self.env.update(DBUS_SESSION_BUS_ADDRESS=address, QT_ACCESSIBILITY="1",
-                        QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = address
+
+    def _StartAccessibilityBus(self):
+        self.env.update(QT_ACCESSIBILITY="1", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
         self.env.pop("NO_AT_BRIDGE", None)
         self._Spawn([AT_SPI_BUS_LAUNCHER, "--launch-immediately"], stderr=subprocess.DEVNULL)
         WaitUntil(lambda: "string" in self.Tool(
@@ -182,7 +208,7 @@ class Session:
         env.update(DISPLAY=self.display, LANG="ja_JP.UTF-8", LC_ALL="ja_JP.UTF-8",
                    QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=runtime, HOME=self.dir,
                    XDG_CONFIG_HOME=os.path.join(self.dir, "config"), NO_AT_BRIDGE="1",
-                   QT_ACCESSIBILITY="0")
+                   QT_ACCESSIBILITY="0", **{SESSION_VARIABLE: self.dir})
         return env
 
     def _OpenboxConfig(self):
@@ -213,7 +239,18 @@ class Session:
             if process.stdout:
                 process.stdout.close()
         self.x.Close()
+        # What the session's programs started in turn and left running (the accessibility
+        # bus that at-spi-bus-launcher starts, services the bus activated).
+        for pid in _SessionProcesses(self.dir):
+            with contextlib.suppress(ProcessLookupError):
+                os.kill(pid, signal.SIGKILL)
+        WaitUntil(lambda: not _SessionProcesses(self.dir), "the session's processes to end")
         shutil.rmtree(self.dir, ignore_errors=True)
+
+    def LeftRunning(self):
+        """The ids of the processes started by this session (or by what it started) that run
+        now; after Close, none."""
+        return _SessionProcesses(self.dir)
 
     def __enter__(self):
         return self
@@ -592,6 +629,18 @@ class Calculator:
         self.Keys("exit")
         self.WaitExit()
         return self.Settings()
+
+    def ExitWithError(self, timeout=DEFAULT_TIMEOUT):
+        """Ends the program with its exit key where its save fails: returns the message of the
+        error box (as Ctrl+C in the box copies it) and, once the box is closed, the exit
+        status."""
+        self.Keys("exit")
+        box = self.WaitWindow(APP_TITLE, exclude=(self.window,), timeout=timeout)
+        self.session.Activate(box)
+        self.session.Key("ctrl+c")
+        message = WaitUntil(self.session.ClipboardText, "the box's message on the clipboard")
+        self.session.Key("Return")
+        return message, self.WaitExit()
 
     def Signal(self, number):
         os.kill(self.pid, number)

@@ -1,6 +1,7 @@
 """The calculator through the accessibility bus (AT-SPI): every face key a push button named
 by its hint, the display a label with the whole display text, the marks named; a key pressed
-through the bus acts as a click."""
+through the bus acts as a click. And the buses themselves: the program uses the session's
+private bus, starts none of its own, and nothing of them outlives the session."""
 
 import unittest
 
@@ -64,6 +65,42 @@ class Tree(unittest.TestCase):
             for hint in ["１", "２", "＋", "３", "＝"]:
                 self.assertTrue(session.AccessibleAction(calc.pid, hint, "Press"), hint)
             calc.WaitDisplay("15")
+
+
+def CommandLine(pid):
+    try:
+        with open("/proc/%d/cmdline" % pid, "rb") as f:
+            return f.read().replace(b"\0", b" ").decode(errors="replace").strip()
+    except OSError:
+        return ""
+
+
+class Buses(unittest.TestCase):
+    def test_an_accessible_session_leaves_nothing_running(self):
+        with harness.Running(accessible=True) as (session, calc):
+            session.AccessibleTree(calc.pid)
+            calc.Keys("exit")
+            self.assertEqual(calc.WaitExit(), 0, calc.Log())
+            running = [CommandLine(pid) for pid in session.LeftRunning()]
+            # The accessibility bus the launcher started, at an address in the session's
+            # folder: it would outlive the launcher if the session did not end it.
+            self.assertTrue([c for c in running if "at-spi2/accessibility.conf" in c
+                             and session.dir in c], running)
+            self.assertFalse([c for c in running if "dbus-launch" in c], running)
+        self.assertEqual([CommandLine(pid) for pid in session.LeftRunning()], [])
+
+    def test_a_plain_session_starts_no_bus_of_its_own(self):
+        with harness.Running() as (session, calc):
+            bus = session.env["DBUS_SESSION_BUS_ADDRESS"]
+            with open("/proc/%d/environ" % calc.pid, "rb") as f:
+                environment = f.read().split(b"\0")
+            self.assertIn(("DBUS_SESSION_BUS_ADDRESS=" + bus).encode(), environment)
+            calc.Keys("exit")
+            self.assertEqual(calc.WaitExit(), 0, calc.Log())
+            running = [CommandLine(pid) for pid in session.LeftRunning()]
+            self.assertFalse([c for c in running if "dbus-launch" in c or "at-spi" in c],
+                             running)
+        self.assertEqual(session.LeftRunning(), [])
 
 
 if __name__ == "__main__":

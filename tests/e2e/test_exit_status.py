@@ -1,6 +1,8 @@
 """The program's exit status: 0 after a normal end, 1 when the settings file could not be
-written at the end (after the error box that says so)."""
+written at the end (after the error box that says so), also when another process holds the
+settings file's save lock for longer than the save waits."""
 
+import fcntl
 import os
 import unittest
 
@@ -32,6 +34,26 @@ class ExitStatus(unittest.TestCase):
                     calc.process.kill()
                     calc.process.wait()
             self.assertEqual(os.listdir(calc.iniPath), [])
+
+    def test_a_lock_held_by_another_process_ends_the_exit_within_the_bound(self):
+        original = "[pos]\ntop=100\nleft=200\n"
+        with harness.Session() as session:
+            calc = harness.Calculator(session, original)
+            lockPath = os.path.join(calc.folder, ".mirukaru.ini.lock")
+            with open(lockPath, "w") as lock:
+                fcntl.flock(lock, fcntl.LOCK_EX)
+                calc.Start()
+                try:
+                    # The save waits a few seconds, well within the time allowed here.
+                    message, status = calc.ExitWithError(timeout=3 * harness.DEFAULT_TIMEOUT)
+                finally:
+                    if calc.process.poll() is None:
+                        calc.process.kill()
+                        calc.process.wait()
+            self.assertEqual(message, calc.iniPath + " は別のミルカル改が使用中です.")
+            self.assertEqual(status, 1)
+            with open(calc.iniPath) as f:
+                self.assertEqual(f.read(), original)
 
 
 if __name__ == "__main__":

@@ -198,5 +198,103 @@ class KilledDuringExit(unittest.TestCase):
             print("\n%d rounds, %d killed while writing the temporary file" % (rounds, killedMidSave))
 
 
+
+OTHER_USER = 65534  # nobody: the one who plants links and folders
+
+
+def MarkedCopy(session, name):
+    """A copy of the program with the install marker beside it, in a folder others may read."""
+    calc = harness.Calculator(session, name=name)
+    with open(os.path.join(calc.folder, "mirukaru.installed"), "w") as f:
+        f.write("installed\n")
+    os.chmod(session.dir, 0o755)
+    return calc
+
+
+def StartWithEnvironment(calc, env, argv=()):
+    with open(calc.log, "wb") as log:
+        calc.process = calc.session._Spawn(list(argv) + [calc.exe], env=env, stderr=log,
+                                           cwd=calc.folder)
+    calc.window = calc.WaitWindow(MAIN_TITLE)
+    return calc
+
+
+class PlantedByAnotherUser(unittest.TestCase):
+    """What another user may have put in the way of the save is never written through: the
+    error box names what is refused, the program ends with status 1 and the file it would have
+    reached keeps its bytes."""
+
+    def test_a_link_planted_in_a_shared_folder_is_refused(self):
+        if os.geteuid() != 0:
+            self.skipTest("planting another user's link needs root")
+        with harness.Session() as session:
+            calc = harness.Calculator(session)
+            # The copy runs from a folder everyone may write in, like /tmp.
+            os.chmod(calc.folder, 0o1777)
+            secret = os.path.join(session.dir, "secret.txt")
+            with open(secret, "wb") as f:
+                f.write(b"the user's own bytes\n")
+            os.chmod(secret, 0o600)
+            os.symlink(secret, calc.iniPath)
+            os.lchown(calc.iniPath, OTHER_USER, OTHER_USER)
+            calc.Start()
+            message, status = calc.ExitWithError()
+            self.assertEqual(message, calc.iniPath + " に書き込めません.")
+            self.assertEqual(status, 1)
+            with open(secret, "rb") as f:
+                self.assertEqual(f.read(), b"the user's own bytes\n")
+            self.assertEqual([n for n in os.listdir(calc.folder) if n.startswith(".")], [])
+
+    def test_a_settings_folder_of_another_user_is_refused(self):
+        if os.geteuid() != 0:
+            self.skipTest("making another user's folder needs root")
+        with harness.Session() as session:
+            calc = MarkedCopy(session, "installed")
+            folder = os.path.join(session.env["XDG_CONFIG_HOME"], "mirukaru")
+            os.makedirs(folder)
+            os.chown(folder, OTHER_USER, OTHER_USER)
+            os.chmod(folder, 0o777)
+            ini = os.path.join(folder, "mirukaru.ini")
+            harness.WriteIni(ini, "[pos]\ntop=100\nleft=200\n")
+            StartWithEnvironment(calc, session.env)
+            self.assertEqual(calc.Origin(), (200, 100))
+            message, status = calc.ExitWithError()
+            self.assertEqual(message,
+                             folder + " はほかのユーザーも変更できるフォルダーなので書き込めません.")
+            self.assertEqual(status, 1)
+            self.assertEqual(harness.ReadIni(ini), {("pos", "top"): "100",
+                                                    ("pos", "left"): "200"})
+            self.assertEqual(os.listdir(folder), ["mirukaru.ini"])
+
+
+class NoConfigurationFolder(unittest.TestCase):
+    def test_without_home_or_account_the_box_says_so(self):
+        if os.geteuid() != 0:
+            self.skipTest("running as a user without an account needs root")
+        uid = 54321
+        while True:
+            try:
+                pwd.getpwuid(uid)
+                uid += 1
+            except KeyError:
+                break
+        with harness.Session() as session:
+            calc = MarkedCopy(session, "installed")
+            env = {k: v for k, v in session.env.items()
+                   if k not in ("HOME", "XDG_CONFIG_HOME")}
+            # A runtime folder of its own, or Qt makes one in /tmp.
+            env["XDG_RUNTIME_DIR"] = os.path.join(session.dir, "runtime-other")
+            os.mkdir(env["XDG_RUNTIME_DIR"], 0o700)
+            os.chown(env["XDG_RUNTIME_DIR"], uid, uid)
+            argv = ["setpriv", "--reuid=%d" % uid, "--regid=%d" % uid, "--clear-groups"]
+            StartWithEnvironment(calc, env, argv)
+            message, status = calc.ExitWithError()
+            self.assertEqual(message,
+                             "設定ファイルを置くフォルダーが見つからないため、設定を保存できません.")
+            self.assertEqual(status, 1)
+            self.assertEqual(sorted(os.listdir(calc.folder)),
+                             ["mirukaru", "mirukaru.installed", "stderr.txt"])
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -1,8 +1,8 @@
 // The settings file on Windows (settings/file_system_win32.cpp under Load and Save): the file
 // beside the program, folders with Japanese names, CR LF in a new file and an existing file's
 // own line ends and encoding (UTF-16LE saved by an editor as "Unicode"), the read-only file's
-// error text, nothing left beside the file, and saves of several writers at once that lose
-// nothing.
+// error text, nothing left beside the file, saves of several writers at once that lose
+// nothing, and a lock held too long.
 
 #include <windows.h>
 
@@ -330,10 +330,30 @@ TEST(SaveLock, SerialisesTheSavesOfSeveralWriters) {
   EXPECT_EQ(Entries(folder.Path()), std::vector<std::string>{"count.ini"});
 }
 
+// A lock that another holder keeps for the whole wait (a few seconds) ends the save with its
+// own message, and the file keeps its bytes.
+TEST(SaveLock, ALockHeldPastTheBoundEndsTheSave) {
+  JapaneseFolder folder;
+  const std::string path = folder.File("m.ini");
+  WriteBytes(path, "[pos]\r\ntop=5\r\n");
+  {
+    const settings::fs::SaveLock holder(path);
+    ASSERT_TRUE(holder.Held());
+    try {
+      settings::ProfileFile(path).WriteInteger("pos", "top", 6);
+      ADD_FAILURE() << "the write went through";
+    } catch (const core::Exception& error) {
+      EXPECT_EQ(std::string(error.what()), path + " は別のミルカル改が使用中です");
+    }
+    EXPECT_EQ(ReadBytes(path), "[pos]\r\ntop=5\r\n");
+  }
+  EXPECT_EQ(Entries(folder.Path()), std::vector<std::string>{"m.ini"});
+}
+
 TEST(FileSystem, MakesAFolderWithItsMissingParents) {
   JapaneseFolder folder;
   const std::string inner = folder.File("設定") + "\\mirukaru";
-  EXPECT_TRUE(settings::fs::MakeOwnerOnlyFolder(inner));
+  EXPECT_EQ(settings::fs::MakeOwnerOnlyFolder(inner), settings::fs::FolderStatus::kReady);
   EXPECT_TRUE(settings::fs::Exists(inner));
   RemoveDirectoryW(Wide(inner).c_str());
   RemoveDirectoryW(Wide(folder.File("設定")).c_str());
