@@ -1,5 +1,6 @@
-// The parts of Form that every backend shares: the bare face, and the window rules' measure and
-// guard. The rest of Form is the backend's (platform/qt/form.cpp, platform/win32/form.cpp).
+// The parts of Form that every backend shares: the bare face, the order of a modal showing,
+// and the window rules' measure and guard. The rest of Form is the backend's (platform/qt/form.cpp,
+// platform/win32/form.cpp).
 
 #include "platform/form.h"
 
@@ -8,6 +9,14 @@
 namespace platform {
 
 void Form::PaintFace(Canvas&) {}
+
+void Form::ShowModal() {
+  if (InModalLoop()) return;
+  app_.BeginModal(this);
+  Guarded([this] { BeforeShow(); });
+  RunModal(static_cast<Form*>(app_.Rules().ModalOwner(this)));
+  app_.EndModal();
+}
 
 Size Form::MeasureLabelText(const FontDescription& font, std::string_view text) const {
   return MeasureText(font, text);

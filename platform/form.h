@@ -104,7 +104,7 @@ class Form : public WindowRules {
 
   // Shows the form and runs a nested loop until it is closed; the other forms are disabled
   // meanwhile, and the form is kept above the main form. BeforeShow runs first, under the
-  // guard.
+  // guard. Shared; the backend's RunModal shows, loops and hides.
   void ShowModal();
   bool InModalLoop() const override;
 
@@ -135,6 +135,9 @@ class Form : public WindowRules {
   void HideHintText() override;
   bool ApplicationActive() const override;
   bool Guarded(const std::function<void()>& action) override;
+  // Shows the form above `owner` (none: above nothing of ours), runs the nested loop until the
+  // form is closed, and hides it.
+  void RunModal(Form* owner);
 
   Application& app_;
   std::unique_ptr<Impl> impl_;

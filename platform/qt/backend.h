@@ -81,7 +81,7 @@ struct Form::Impl : public QWidget {
   void InvertKey(const Label& label);
   void SetShape(const QRegion& region, bool redraw);
   void StartWindowDrag();
-  void ShowModal();
+  void RunModal(Form* above);
   void Invalidate(const QRect& area);
   void SetBackground(QColor color);
 

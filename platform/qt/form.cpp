@@ -185,7 +185,7 @@ void Form::SetShape(const Shape& shape, bool redraw) {
   impl_->SetShape(qt::ToRegion(shape), redraw);
 }
 void Form::StartWindowDrag() { impl_->StartWindowDrag(); }
-void Form::ShowModal() { impl_->ShowModal(); }
+void Form::RunModal(Form* owner) { impl_->RunModal(owner); }
 bool Form::InModalLoop() const { return impl_->modalLoop != nullptr; }
 Picture Form::Surface() const { return qt::FromImage(impl_->SurfaceImage()); }
 
@@ -321,20 +321,16 @@ void Form::Impl::StartWindowDrag() {
   dragOffset_ = pressGlobal_ - pos();
 }
 
-void Form::Impl::ShowModal() {
-  if (modalLoop != nullptr) return;
-  app.BeginModal(&owner);
+void Form::Impl::RunModal(Form* above) {
   // Modal for the window system too: a click on another window of the program does not make it
   // the active window, so the keys keep coming here.
   setWindowModality(Qt::ApplicationModal);
-  owner.BeforeShow();
   QEventLoop loop;
   modalLoop = &loop;
-  // Kept above the main form by the window manager, whatever is clicked.
-  if (auto* main = static_cast<Form*>(app.Rules().ModalOwner(&owner))) {
+  // Kept above its owner by the window manager, whatever is clicked.
+  if (above != nullptr) {
     winId();
-    main->Backend().winId();
-    windowHandle()->setTransientParent(main->Backend().windowHandle());
+    windowHandle()->setTransientParent(above->Backend().windowHandle());
   }
   show();
   raise();
@@ -344,7 +340,6 @@ void Form::Impl::ShowModal() {
   modalLoop = nullptr;
   const QRegion covered = (mask().isEmpty() ? QRegion(rect()) : mask()).translated(pos());
   hide();
-  app.EndModal();
   // The windows below repaint what this one covered before the caller goes on.
   if (shown) app.Backend().RepaintUnder(covered, &owner);
 }

@@ -355,16 +355,11 @@ void Form::StartWindowDrag() {
   SendMessageW(impl_->window, WM_SYSCOMMAND, kMoveCommand, 0);
 }
 
-void Form::ShowModal() {
-  if (impl_->inModal) return;
+void Form::RunModal(Form* owner) {
   impl_->Create();
-  app_.BeginModal(this);
-  app_.Guard([this] { BeforeShow(); });
   impl_->inModal = true;
   impl_->modalDone = false;
-  // Owned by the main form while it shows, so that the system keeps it above whatever is
-  // clicked.
-  auto* owner = static_cast<Form*>(app_.Rules().ModalOwner(this));
+  // Owned by `owner`, so that the system keeps it above whatever is clicked.
   SetWindowLongPtrW(impl_->window, GWLP_HWNDPARENT,
                     reinterpret_cast<LONG_PTR>(owner != nullptr ? owner->Backend().window
                                                                 : win32::ApplicationWindow()));
@@ -385,7 +380,6 @@ void Form::ShowModal() {
   impl_->inModal = false;
   impl_->modalDone = false;
   ShowWindow(impl_->window, SW_HIDE);
-  app_.EndModal();
 }
 
 bool Form::InModalLoop() const { return impl_->inModal; }
