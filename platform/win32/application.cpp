@@ -102,19 +102,6 @@ BOOL CALLBACK CloseBox(HWND window, LPARAM) {
   return TRUE;
 }
 
-// The hook of a box that must be topmost: the box's activation, when it first appears.
-LRESULT CALLBACK RaiseBox(int code, WPARAM wParam, LPARAM lParam) {
-  if (code == HCBT_ACTIVATE) {
-    const HWND box = reinterpret_cast<HWND>(wParam);
-    wchar_t name[16] = {};
-    GetClassNameW(box, name, 16);
-    if (std::wcscmp(name, L"#32770") == 0) {
-      SetWindowPos(box, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    }
-  }
-  return CallNextHookEx(nullptr, code, wParam, lParam);
-}
-
 }  // namespace
 
 namespace win32 {
@@ -189,21 +176,9 @@ void Application::ShowError(const std::string& message) {
   auto* owner = static_cast<Form*>(rules_.ModalOwner(nullptr));
   const HWND ownerWindow = owner != nullptr ? owner->Backend().window : impl_->window;
   BeginModal(nullptr);
-  // Under Wine a window owned by another keeps its topmost state through HWND_NOTOPMOST; a
-  // box below such a window would be hidden behind it, so there the box is made topmost as
-  // it appears.
-  HHOOK raise = nullptr;
-  for (WindowRules* window : rules_.Windows()) {
-    const HWND form = static_cast<Form*>(window)->Backend().window;
-    if (raise == nullptr && window->IsVisible() &&
-        (GetWindowLongW(form, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0) {
-      raise = SetWindowsHookExW(WH_CBT, RaiseBox, nullptr, GetCurrentThreadId());
-    }
-  }
   rules_.ErrorBoxOpened();
   MessageBoxW(ownerWindow, win32::Wide(text).c_str(), title.c_str(),
               MB_OK | MB_ICONSTOP | MB_SETFOREGROUND);
-  if (raise != nullptr) UnhookWindowsHookEx(raise);
   rules_.ErrorBoxClosed();
   EndModal();
 }
