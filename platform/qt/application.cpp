@@ -211,8 +211,10 @@ void Application::ShowError(const std::string& message) {
   }
   ErrorBox box(title, text);
   box.setWindowIcon(QApplication::windowIcon());
-  // The box has no parent widget, so it adds no task-bar entry of its own; it is transient for
-  // the main form, so that the window manager keeps it above whatever is clicked.
+  // The box has no parent widget, so it adds no task-bar entry of its own; it stays on top, as
+  // the message window does, and is transient for the main form, so that the window manager
+  // keeps it above the calculator from its first frame, whatever is clicked.
+  box.setWindowFlag(Qt::WindowStaysOnTopHint);
   if (auto* owner = static_cast<Form*>(rules_.ModalOwner(nullptr))) {
     box.winId();
     box.windowHandle()->setTransientParent(owner->Backend().windowHandle());
