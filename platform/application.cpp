@@ -32,10 +32,9 @@ void RunExitSave() {
 
 }  // namespace
 
-void Application::SetMainForm(Form* form) {
-  mainForm_ = form;
-  rules_.SetMainWindow(form);
-}
+Form* Application::MainForm() const { return static_cast<Form*>(rules_.MainWindow()); }
+
+void Application::SetMainForm(Form* form) { rules_.SetMainWindow(form); }
 
 void Application::BeginModal(Form* modal) { rules_.BeginModal(modal); }
 

@@ -40,7 +40,8 @@ class Application : private ApplicationRules::Host {
   const std::string& Title() const { return title_; }
   void SetTitle(std::string title) { title_ = std::move(title); }
 
-  Form* MainForm() const { return mainForm_; }
+  // The main form; none once it is gone.
+  Form* MainForm() const;
   void SetMainForm(Form* form);
 
   // Runs `action`; a failure leaving it is shown in the error box and the rest of the action
@@ -117,7 +118,6 @@ class Application : private ApplicationRules::Host {
   void EndMessageLoop() override;
 
   std::string title_;
-  Form* mainForm_ = nullptr;
   ErrorSink errorSink_;
   ApplicationRules rules_{*this};
   std::unique_ptr<Impl> impl_;

@@ -62,11 +62,10 @@ void WindowRules::MouseRelease(MouseButton button, Point point) {
     });
     return;
   }
+  // No key is held once the capture ends, so its loss restores nothing.
   Label* label = captured_;
   captured_ = nullptr;
-  releasing_ = true;
   SetMouseCapture(false);
-  releasing_ = false;
   if (label == nullptr) return;
   const bool armed = clickArmed_;
   clickArmed_ = false;
@@ -78,7 +77,7 @@ void WindowRules::MouseRelease(MouseButton button, Point point) {
 }
 
 void WindowRules::MouseCaptureLost() {
-  if (releasing_ || captured_ == nullptr) return;
+  if (captured_ == nullptr) return;
   Label* label = captured_;
   captured_ = nullptr;
   clickArmed_ = false;

@@ -141,7 +141,6 @@ class WindowRules {
   // The mouse: the label the left press went to, and whether its release may click it.
   Label* captured_ = nullptr;
   bool clickArmed_ = false;
-  bool releasing_ = false;
 
   // The keys down, by their physical key, with the event of their press.
   std::vector<KeyEvent> keysDown_;
@@ -170,7 +169,8 @@ class ApplicationRules {
 
   explicit ApplicationRules(Host& host) : host_(host) {}
 
-  // The windows register themselves as they are made and go.
+  // The windows register themselves as they are made and go (the main one too: once gone, there
+  // is no main window).
   void AddWindow(WindowRules* window);
   void RemoveWindow(WindowRules* window);
   const std::vector<WindowRules*>& Windows() const { return windows_; }

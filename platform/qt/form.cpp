@@ -123,7 +123,6 @@ Form::Form(Application& app, std::string title, Kind kind) : app_(app) {
 Form::~Form() {
   if (impl_->modalLoop != nullptr) impl_->modalLoop->quit();
   app_.Rules().RemoveWindow(this);
-  if (app_.MainForm() == this) app_.SetMainForm(nullptr);
   impl_.reset();
 }
 

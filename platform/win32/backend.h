@@ -151,8 +151,7 @@ struct Form::Impl {
   // The outline last handed to the system (none: the whole rectangle).
   std::optional<Shape> shape;
 
-  bool releasing = false;  // our own ReleaseCapture
-  bool tracking = false;   // WM_MOUSELEAVE asked for
+  bool tracking = false;  // WM_MOUSELEAVE asked for
   bool topmost = false;
   bool inModal = false;
   bool modalDone = false;

@@ -199,7 +199,6 @@ Form::~Form() {
   if (impl_->inModal) impl_->modalDone = true;
   app_.Rules().RemoveWindow(this);
   std::erase(app_.Backend().minimized, this);
-  if (app_.MainForm() == this) app_.SetMainForm(nullptr);
 }
 
 PopupMenu& Form::AddPopupMenu(std::string name) {
@@ -408,9 +407,7 @@ void Form::SetMouseCapture(bool on) {
   if (on) {
     SetCapture(impl_->window);
   } else if (GetCapture() == impl_->window) {
-    impl_->releasing = true;
     ReleaseCapture();
-    impl_->releasing = false;
   }
 }
 void Form::StartHintTimer(int milliseconds) {
@@ -655,7 +652,7 @@ LRESULT Form::Impl::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_CAPTURECHANGED:
       // Another window took the capture while a key is held.
-      if (!releasing && reinterpret_cast<HWND>(lParam) != window) form.MouseCaptureLost();
+      if (reinterpret_cast<HWND>(lParam) != window) form.MouseCaptureLost();
       return 0;
     case WM_MOUSEMOVE:
       Move(point, wParam);
