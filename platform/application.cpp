@@ -1,10 +1,14 @@
-// The parts of Application that every backend shares: the exit-time save and the error box's
-// text rule. The rest is the backend's (platform/qt/application.cpp).
+// The parts of Application that every backend shares: the main form, modal showing, the
+// exit-time save and the error box's text rule (the modal stack and the end request are the
+// window rules'). The rest is the backend's (platform/qt/application.cpp,
+// platform/win32/application.cpp).
 
 #include "platform/application.h"
 
 #include <cstdio>
 #include <cstdlib>
+
+#include "platform/form.h"
 
 namespace platform {
 namespace {
@@ -27,6 +31,12 @@ void RunExitSave() {
 }
 
 }  // namespace
+
+Form* Application::MainForm() const { return static_cast<Form*>(rules_.MainWindow()); }
+
+void Application::SetMainForm(Form* form) { rules_.SetMainWindow(form); }
+
+void Application::BeginModal(Form* modal) { rules_.BeginModal(modal); }
 
 void Application::SetExitSave(std::function<void()> save) {
   static const bool registered = [] { return std::atexit(RunExitSave) == 0; }();

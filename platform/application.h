@@ -7,9 +7,9 @@
 // away). One exists per process; the backend makes its choices of window system and fonts
 // when it is created.
 //
-// The title, the guard and the exit-time save are shared by every backend
-// (platform/application.cpp); the rest is defined by the backend (platform/qt/application.cpp,
-// platform/win32/...).
+// The title, the guard, the exit-time save, modal showing and the end request are shared by
+// every backend (platform/application.cpp, on the rules of platform/window_rules.h); the rest
+// is defined by the backend (platform/qt/application.cpp, platform/win32/application.cpp).
 //
 // Who calls it: app/main.cpp makes it; the forms and the backends reach it through their form
 // or Instance().
@@ -21,12 +21,13 @@
 #include <string_view>
 
 #include "platform/types.h"
+#include "platform/window_rules.h"
 
 namespace platform {
 
 class Form;
 
-class Application {
+class Application : private ApplicationRules::Host {
  public:
   Application(int& argc, char** argv);
   ~Application();
@@ -39,8 +40,9 @@ class Application {
   const std::string& Title() const { return title_; }
   void SetTitle(std::string title) { title_ = std::move(title); }
 
-  Form* MainForm() const { return mainForm_; }
-  void SetMainForm(Form* form) { mainForm_ = form; }
+  // The main form; none once it is gone.
+  Form* MainForm() const;
+  void SetMainForm(Form* form);
 
   // Runs `action`; a failure leaving it is shown in the error box (its whole message, see
   // SetFailureMessage) and the rest of the action is skipped. True when the action ran to its
@@ -81,6 +83,20 @@ class Application {
   // Called when the user's regional settings (the decimal separator) may have changed.
   std::function<void()> OnSettingsChanged;
 
+  // Ends the program the orderly way: an open modal window or error box closes first, then
+  // the main form closes, which ends the message loop.
+  void RequestEnd() { rules_.RequestEnd(); }
+
+  // Modal showing: every form but `modal` (none for an error box) is disabled and loses its
+  // stays-on-top state until the matching EndModal, which also re-activates the window that
+  // was active before.
+  void BeginModal(Form* modal);
+  void EndModal() { rules_.EndModal(); }
+  bool InModal() const { return rules_.InModal(); }
+
+  // The program's windows, the modal stack and the end request, for the backends.
+  ApplicationRules& Rules() { return rules_; }
+
   // ---- the backend's
   void SetIcon(const Picture& icon);
 
@@ -91,18 +107,8 @@ class Application {
 
   // The message loop until the main form closes or the end is requested.
   int Run();
-  // Ends the program the orderly way: an open modal window or error box closes first, then
-  // the main form closes, which ends the message loop.
-  void RequestEnd();
   // Hides every form at once (the first step of the shutdown).
   void HideAllForms();
-
-  // Modal showing: every form but `modal` (none for an error box) is disabled and loses its
-  // stays-on-top state until the matching EndModal, which also re-activates the window that
-  // was active before.
-  void BeginModal(Form* modal);
-  void EndModal();
-  bool InModal() const;
 
   // The primary screen's rectangle, screen pixels.
   Rect PrimaryScreen() const;
@@ -118,10 +124,14 @@ class Application {
   Impl& Backend() const { return *impl_; }
 
  private:
+  // What the rules ask of the backend.
+  void CloseErrorBoxes() override;
+  void EndMessageLoop() override;
+
   std::string title_;
-  Form* mainForm_ = nullptr;
   ErrorSink errorSink_;
   FailureMessageReader failureMessage_;
+  ApplicationRules rules_{*this};
   std::unique_ptr<Impl> impl_;
 };
 

@@ -1,30 +1,27 @@
-// The parts of Form and of the hints that every backend shares: the labels, the hit test and
-// the hint of an area. The rest of Form is the backend's (platform/qt/form.cpp).
+// The parts of Form that every backend shares: the bare face, the order of a modal showing,
+// and the window rules' measure and guard. The rest of Form is the backend's (platform/qt/form.cpp,
+// platform/win32/form.cpp).
 
 #include "platform/form.h"
 
-#include "platform/hints.h"
+#include "platform/application.h"
 
 namespace platform {
 
-Label& Form::AddLabel(std::string name) {
-  labels_.push_back(std::make_unique<Label>(*this, std::move(name)));
-  return *labels_.back();
-}
-
-Label* Form::LabelAt(Point point) const {
-  for (auto it = labels_.rbegin(); it != labels_.rend(); ++it) {
-    if ((*it)->Visible() && (*it)->Bounds().Contains(point)) return it->get();
-  }
-  return nullptr;
-}
-
 void Form::PaintFace(Canvas&) {}
 
-void Form::BarePress() { StartWindowDrag(); }
-
-const std::string& HintAt(const Form& form, const Label* label) {
-  return label != nullptr && !label->Hint().empty() ? label->Hint() : form.Hint();
+void Form::ShowModal() {
+  if (InModalLoop()) return;
+  app_.BeginModal(this);
+  Guarded([this] { BeforeShow(); });
+  RunModal(static_cast<Form*>(app_.Rules().ModalOwner(this)));
+  app_.EndModal();
 }
+
+Size Form::MeasureLabelText(const FontDescription& font, std::string_view text) const {
+  return MeasureText(font, text);
+}
+
+bool Form::Guarded(const std::function<void()>& action) { return app_.Guard(action); }
 
 }  // namespace platform

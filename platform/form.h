@@ -9,14 +9,15 @@
 // re-renders the exposed area; InvertLabel changes the surface without re-rendering, so the
 // next re-render of that area removes it.
 //
-// The form routes the mouse itself: to the topmost visible label under the pointer (the last
-// created first), with capture for the left button, the double-click and right-button rules,
-// and a left press on no label dragging the window. Alt+F4 closes it; the menu key (without
-// Shift, Ctrl or Alt) calls OnMenuKey; other keys reach OnKeyDown and OnKeyUp. Every handler
-// runs under the application's guard.
+// What its input does is decided by the window rules it derives from (platform/window_rules.h):
+// the mouse goes to the topmost visible label under the pointer, with capture for the left
+// button, the double-click and right-button rules, and a left press on no label dragging the
+// window; Alt+F4 closes it; the menu key (without Shift, Ctrl or Alt) calls OnMenuKey; other
+// keys reach OnKeyDown and OnKeyUp; the hints. Every handler runs under the application's
+// guard.
 //
-// The labels, the hint and the key/menu slots are shared by every backend (platform/form.cpp);
-// the rest is defined by the backend (platform/qt/form.cpp, platform/win32/...).
+// The face and the rules' measure and guard are shared by every backend (platform/form.cpp);
+// the rest is defined by the backend (platform/qt/form.cpp, platform/win32/form.cpp).
 //
 // Who calls it: the forms (TForm1 and TForm2 derive from it) and the tests.
 
@@ -31,6 +32,7 @@
 #include "platform/popup_menu.h"
 #include "platform/shapes.h"
 #include "platform/types.h"
+#include "platform/window_rules.h"
 
 namespace platform {
 
@@ -46,35 +48,15 @@ class Canvas {
   ~Canvas() = default;
 };
 
-class Form {
+class Form : public WindowRules {
  public:
   // Main: a window with the program's button; Tool: a window without one.
   enum class Kind { Main, Tool };
 
   Form(Application& app, std::string title, Kind kind);
-  virtual ~Form();
-  Form(const Form&) = delete;
-  Form& operator=(const Form&) = delete;
+  ~Form() override;
 
   Application& App() const { return app_; }
-
-  // ---- labels (shared)
-  Label& AddLabel(std::string name);
-  const std::vector<std::unique_ptr<Label>>& Labels() const { return labels_; }
-  // The topmost visible label containing `point` (window pixels), or none.
-  Label* LabelAt(Point point) const;
-
-  // The hint of the window and of labels that have none.
-  void SetHint(std::string hint) { hint_ = std::move(hint); }
-  const std::string& Hint() const { return hint_; }
-
-  // The right button released over the form (screen pixels).
-  std::function<void(Point)> OnContextMenu;
-  // The menu key, without Shift, Ctrl or Alt.
-  std::function<void()> OnMenuKey;
-  // Other keys pressed (and auto-repeated) and released while the form has the focus.
-  std::function<void(const KeyEvent&)> OnKeyDown;
-  std::function<void(const KeyEvent&)> OnKeyUp;
 
   // ---- the backend's
 
@@ -93,19 +75,19 @@ class Form {
   // The window's place (its top-left corner in screen pixels).
   Point Position() const;
   void SetPosition(int left, int top);
-  Point ClientToScreen(Point point) const;
+  Point ClientToScreen(Point point) const override;
   // Device pixels per window pixel.
   double PixelRatio() const;
 
   void Show();
   void Hide();
   // Closes the form: a modal showing ends; closing the main form ends the message loop.
-  void Close();
-  bool IsVisible() const;
-  bool IsActive() const;
+  void Close() override;
+  bool IsVisible() const override;
+  bool IsActive() const override;
 
   // Re-render `area` at the next paint.
-  void Invalidate(const Rect& area);
+  void Invalidate(const Rect& area) override;
   void InvalidateAll();
   // Each pixel of the label's rectangle becomes its colour negative, on the surface and at
   // once on the screen; a second call restores it exactly.
@@ -118,12 +100,13 @@ class Form {
 
   // A move of the window with the mouse until the button is released (for the press being
   // handled).
-  void StartWindowDrag();
+  void StartWindowDrag() override;
 
   // Shows the form and runs a nested loop until it is closed; the other forms are disabled
-  // meanwhile. BeforeShow runs first, under the guard.
+  // meanwhile, and the form is kept above the main form. BeforeShow runs first, under the
+  // guard. Shared; the backend's RunModal shows, loops and hides.
   void ShowModal();
-  bool InModalLoop() const;
+  bool InModalLoop() const override;
 
   // What the surface holds now, in device pixels.
   Picture Surface() const;
@@ -134,15 +117,29 @@ class Form {
  protected:
   // Draws the face between the background and the labels.
   virtual void PaintFace(Canvas& canvas);
-  // A left press on no label.
-  virtual void BarePress();
   // Runs before a modal showing (the form's show handler).
   virtual void BeforeShow() {}
 
  private:
+  // The rest of what the window rules ask (platform/window_rules.h).
+  bool IsEnabled() const override;
+  void SetEnabled(bool on) override;
+  void SetTopmost(bool on) override;
+  void Activate() override;
+  Size MeasureLabelText(const FontDescription& font, std::string_view text) const override;
+  bool InsideOutline(Point point) const override;
+  void SetMouseCapture(bool on) override;
+  void StartHintTimer(int milliseconds) override;
+  void StopHintTimer() override;
+  void ShowHintText(const std::string& text) override;
+  void HideHintText() override;
+  bool ApplicationActive() const override;
+  bool Guarded(const std::function<void()>& action) override;
+  // Shows the form above `owner` (none: above nothing of ours), runs the nested loop until the
+  // form is closed, and hides it.
+  void RunModal(Form* owner);
+
   Application& app_;
-  std::vector<std::unique_ptr<Label>> labels_;
-  std::string hint_;
   std::unique_ptr<Impl> impl_;
 };
 

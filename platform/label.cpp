@@ -1,13 +1,14 @@
 // Label, the same for every backend: geometry, text, font, colours and the auto-size rule; it
-// asks its form to repaint what changes. The backend measures (MeasureText) and draws.
+// asks its window to repaint what changes. The window measures (through the backend's
+// MeasureText) and the backend draws.
 
 #include "platform/label.h"
 
-#include "platform/form.h"
+#include "platform/window_rules.h"
 
 namespace platform {
 
-Label::Label(Form& form, std::string name) : form_(form), name_(std::move(name)) {}
+Label::Label(WindowRules& owner, std::string name) : owner_(owner), name_(std::move(name)) {}
 
 void Label::SetBounds(int left, int top, int width, int height) {
   fitPending_ = false;
@@ -60,11 +61,11 @@ void Label::SetVisible(bool visible) {
   if (visible_ || !fitPending_) Repaint(Measured());
 }
 
-Size Label::TextSize() const { return MeasureText(font_, text_); }
+Size Label::TextSize() const { return owner_.MeasureLabelText(font_, text_); }
 
 void Label::Refit() {
   if (!autoSize_) return;
-  if (visible_ && form_.IsVisible()) {
+  if (visible_ && owner_.IsVisible()) {
     fitPending_ = false;
     const Size size = TextSize();
     SetBounds(rect_.left, rect_.top, size.width, size.height);
@@ -84,7 +85,7 @@ const Rect& Label::Measured() const {
 }
 
 void Label::Repaint(const Rect& area) const {
-  if (!area.IsEmpty()) form_.Invalidate(area);
+  if (!area.IsEmpty()) owner_.Invalidate(area);
 }
 
 }  // namespace platform

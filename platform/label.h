@@ -10,7 +10,8 @@
 // clipped to the rectangle. An auto-sized label takes the size of its text (one line per line
 // break; an empty text measures as one space).
 //
-// Who calls it: the forms (through Form::AddLabel) and the backends.
+// Who calls it: the forms (through Form::AddLabel) and the backends. It lives in the window
+// rules' library (platform/window_rules.h), which measures through its window.
 
 #include <functional>
 #include <optional>
@@ -21,7 +22,7 @@
 
 namespace platform {
 
-class Form;
+class WindowRules;
 
 enum class HorizontalAlign { Left, Center, Right };
 enum class VerticalAlign { Top, Center, Bottom };
@@ -37,13 +38,11 @@ class Label {
  public:
   using Handler = std::function<void(Label& sender)>;
 
-  Label(Form& form, std::string name);
+  Label(WindowRules& owner, std::string name);
   Label(const Label&) = delete;
   Label& operator=(const Label&) = delete;
 
   const std::string& Name() const { return name_; }
-  Form& Owner() const { return form_; }
-
   // Window pixels.
   Rect Bounds() const { return Measured(); }
   int Left() const { return Measured().left; }
@@ -93,7 +92,7 @@ class Label {
   void Refit();
   const Rect& Measured() const;
 
-  Form& form_;
+  WindowRules& owner_;
   std::string name_;
   mutable Rect rect_;
   mutable bool fitPending_ = false;
@@ -109,7 +108,7 @@ class Label {
   Accessible accessible_;
 };
 
-// ---- defined by the backend
+// ---- defined by the backend (a form measures its labels with it)
 
 // The size `text` (UTF-8) needs in `font`, with the label's drawing rules (tabs, "&", one line
 // per line break, an empty text measuring as one space, at least one line's height).

@@ -13,15 +13,16 @@
 //   popup_menu.h   PopupMenu and MenuItem: the context menu and its items
 //   button.h       Button: a push button (the message window's OK)
 //   shapes.h       Shape: the rectangle, ellipse and rounded-rectangle outlines as descriptions
-//   hints.h        the tool-tip hints' rules
+//   window_rules.h WindowRules and ApplicationRules: what input, hints, modal showing and the
+//                  end request do, the same on every backend
 //
 // Who calls it: forms/ (Unit1, Unit2) and app/main.cpp.
 
 #include "platform/application.h"
 #include "platform/button.h"
 #include "platform/form.h"
-#include "platform/hints.h"
 #include "platform/label.h"
 #include "platform/popup_menu.h"
 #include "platform/shapes.h"
 #include "platform/types.h"
+#include "platform/window_rules.h"

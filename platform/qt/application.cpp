@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <QAbstractNativeEventFilter>
 #include <QClipboard>
 #include <QFont>
 #include <QGuiApplication>
@@ -20,7 +21,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+
+#include <xcb/xcb.h>
 
 #include "platform/qt/accessible.h"
 #include "platform/qt/backend.h"
@@ -91,6 +95,57 @@ class ErrorBox : public QMessageBox {
   QString message_;
 };
 
+// The window manager's requests to close a window (WM_DELETE_WINDOW), taken before Qt, which
+// drops them for a window that a modal one blocks: the window rules decide what they do. Made
+// for the message loop's run.
+class CloseRequests final : public QAbstractNativeEventFilter {
+ public:
+  CloseRequests(Application& app, QApplication& qt) : app_(app) {
+    auto* x11 = qt.nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 == nullptr) return;
+    // Both asked for before either answer is waited for: one round trip.
+    xcb_connection_t* connection = x11->connection();
+    const char* const names[] = {"WM_PROTOCOLS", "WM_DELETE_WINDOW"};
+    xcb_atom_t* const atoms[] = {&protocols_, &deleteWindow_};
+    xcb_intern_atom_cookie_t cookies[2];
+    for (int i = 0; i < 2; ++i) {
+      cookies[i] =
+          xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(names[i])), names[i]);
+    }
+    for (int i = 0; i < 2; ++i) {
+      if (xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookies[i], nullptr)) {
+        *atoms[i] = reply->atom;
+        std::free(reply);
+      }
+    }
+    qt.installNativeEventFilter(this);
+  }
+
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (type != "xcb_generic_event_t") return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7F) != XCB_CLIENT_MESSAGE) return false;
+    const auto* client = static_cast<const xcb_client_message_event_t*>(message);
+    if (client->format != 32 || client->type != protocols_ ||
+        client->data.data32[0] != deleteWindow_) {
+      return false;
+    }
+    for (WindowRules* window : app_.Rules().Windows()) {
+      if (static_cast<Form*>(window)->Backend().internalWinId() != client->window) continue;
+      // After Qt's handling of this event: the rules may close windows and end loops.
+      QMetaObject::invokeMethod(
+          qApp, [this, window] { app_.Rules().CloseRequested(*window); }, Qt::QueuedConnection);
+      return true;
+    }
+    return false;
+  }
+
+ private:
+  Application& app_;
+  xcb_atom_t protocols_ = XCB_ATOM_NONE;
+  xcb_atom_t deleteWindow_ = XCB_ATOM_NONE;
+};
+
 }  // namespace
 
 QtApplication::QtApplication(Application& owner, int& argc, char** argv)
@@ -119,7 +174,8 @@ Application::Impl::Impl(Application& app, int& argc, char** argv)
             &qt, [this] { owner.RequestEnd(); }, Qt::QueuedConnection);
       },
       Qt::DirectConnection);
-  QObject::connect(&qt, &QCoreApplication::aboutToQuit, &qt, [this] { CloseModals(); });
+  QObject::connect(&qt, &QCoreApplication::aboutToQuit, &qt,
+                   [this] { owner.Rules().CloseModals(); });
   fonts.ApplicationReady();
 }
 
@@ -155,89 +211,53 @@ void Application::ShowError(const std::string& message) {
   }
   ErrorBox box(title, text);
   box.setWindowIcon(QApplication::windowIcon());
-  // Without a parent the box belongs to the program's hidden group leader window, as the
-  // program's other windows do, and adds no task-bar entry of its own.
+  // The box has no parent widget, so it adds no task-bar entry of its own; it stays on top, as
+  // the message window does, and is transient for the main form, so that the window manager
+  // keeps it above the calculator from its first frame, whatever is clicked.
+  box.setWindowFlag(Qt::WindowStaysOnTopHint);
+  if (auto* owner = static_cast<Form*>(rules_.ModalOwner(nullptr))) {
+    box.winId();
+    box.windowHandle()->setTransientParent(owner->Backend().windowHandle());
+  }
   BeginModal(nullptr);
+  rules_.ErrorBoxOpened();
   impl_->openBoxes.push_back(&box);
   box.exec();
   impl_->openBoxes.pop_back();
+  rules_.ErrorBoxClosed();
   EndModal();
 }
 
 int Application::Run() {
-  if (impl_->endRequested) return 0;
-  impl_->running = true;
+  if (rules_.EndedBeforeLoop()) return 0;
+  const CloseRequests closeRequests(*this, impl_->qt);
+  rules_.LoopStarted();
   const int code = QApplication::exec();
-  impl_->running = false;
+  rules_.LoopEnded();
   impl_->fonts.Finish();
   return code;
 }
 
-void Application::Impl::CloseModals() {
-  for (auto& box : openBoxes) {
+void Application::CloseErrorBoxes() {
+  for (auto& box : impl_->openBoxes) {
     if (box) box->done(QMessageBox::Ok);
   }
-  for (auto it = forms.rbegin(); it != forms.rend(); ++it) {
-    if (*it != owner.MainForm() && (*it)->InModalLoop()) (*it)->Close();
-  }
 }
 
-void Application::RequestEnd() {
-  // An end asked for before the message loop runs (in an error box while the main form is
-  // created) ends the program as soon as it would start.
-  if (!impl_->running) impl_->endRequested = true;
-  impl_->CloseModals();
-  if (mainForm_ != nullptr) {
-    mainForm_->Close();
-  } else {
-    QApplication::quit();
-  }
-}
-
-void Application::Impl::MainFormClosed() {
-  CloseModals();
-  QApplication::quit();
-}
+void Application::EndMessageLoop() { QApplication::quit(); }
 
 void Application::Impl::RepaintUnder(const QRegion& global, const Form* except) {
-  for (Form* form : forms) {
-    Form::Impl& widget = form->Backend();
-    if (form != except && widget.isVisible()) widget.RepaintNow(global.translated(-widget.pos()));
+  for (WindowRules* window : owner.Rules().Windows()) {
+    Form::Impl& widget = static_cast<Form*>(window)->Backend();
+    if (window != except && widget.isVisible()) {
+      widget.RepaintNow(global.translated(-widget.pos()));
+    }
   }
 }
 
 void Application::HideAllForms() {
-  for (Form* form : impl_->forms) form->Hide();
+  for (WindowRules* window : rules_.Windows()) static_cast<Form*>(window)->Hide();
 }
-
-void Application::BeginModal(Form* modal) {
-  Impl::ModalFrame frame;
-  frame.previousActive = QApplication::activeWindow();
-  for (Form* form : impl_->forms) {
-    Form::Impl& widget = form->Backend();
-    if (form == modal || !widget.isEnabled()) continue;
-    widget.setEnabled(false);
-    widget.SetTopmost(false);
-    frame.disabled.emplace_back(&widget);
-  }
-  impl_->modalStack.push_back(std::move(frame));
-}
-
-void Application::EndModal() {
-  if (impl_->modalStack.empty()) return;
-  Impl::ModalFrame frame = std::move(impl_->modalStack.back());
-  impl_->modalStack.pop_back();
-  for (auto& widget : frame.disabled) {
-    if (!widget) continue;
-    widget->setEnabled(true);
-    static_cast<Form::Impl*>(widget.data())->SetTopmost(true);
-  }
-  if (frame.previousActive && frame.previousActive->isVisible()) {
-    frame.previousActive->activateWindow();
-  }
-}
-
-bool Application::InModal() const { return !impl_->modalStack.empty(); }
 
 Rect Application::PrimaryScreen() const {
   return qt::FromQRect(QGuiApplication::primaryScreen()->geometry());
@@ -253,13 +273,6 @@ std::string Application::ClipboardText() const {
 
 void Application::SetClipboardText(const std::string& text) {
   QGuiApplication::clipboard()->setText(qt::ToQString(text));
-}
-
-void Application::Impl::AddForm(Form* form) { forms.push_back(form); }
-
-void Application::Impl::RemoveForm(Form* form) {
-  forms.erase(std::remove(forms.begin(), forms.end(), form), forms.end());
-  if (owner.MainForm() == form) owner.SetMainForm(nullptr);
 }
 
 void Application::Impl::InstallEndSignals() {

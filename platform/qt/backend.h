@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegion>
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -26,7 +27,6 @@
 #include "platform/application.h"
 #include "platform/form.h"
 #include "platform/qt/font_warm_up.h"
-#include "platform/qt/hints.h"
 
 class QEventLoop;
 class QMessageBox;
@@ -49,21 +49,9 @@ struct Application::Impl {
   Impl(Application& owner, int& argc, char** argv);
   ~Impl();
 
-  struct ModalFrame {
-    QPointer<QWidget> previousActive;
-    // The forms' widgets.
-    std::vector<QPointer<QWidget>> disabled;
-  };
-
-  // The main form was closed: open modal windows and error boxes close, the loop ends.
-  void MainFormClosed();
   // The forms other than `except` repaint at once what lies under `global` (screen pixels):
   // what a window that has just gone uncovered them.
   void RepaintUnder(const QRegion& global, const Form* except);
-  // Forms register themselves so that modal showing and the shutdown reach them all.
-  void AddForm(Form* form);
-  void RemoveForm(Form* form);
-  void CloseModals();
   void InstallEndSignals();
   void OnEndSignal();
 
@@ -76,12 +64,8 @@ struct Application::Impl {
   } choice;
   QtApplication qt;
 
-  std::vector<Form*> forms;
-  std::vector<ModalFrame> modalStack;
   std::vector<QPointer<QMessageBox>> openBoxes;
   QSocketNotifier* endNotifier = nullptr;
-  bool running = false;
-  bool endRequested = false;
 };
 
 struct Form::Impl : public QWidget {
@@ -97,12 +81,11 @@ struct Form::Impl : public QWidget {
   void InvertKey(const Label& label);
   void SetShape(const QRegion& region, bool redraw);
   void StartWindowDrag();
-  void ShowModal();
+  void RunModal(Form* above);
   void Invalidate(const QRect& area);
   void SetBackground(QColor color);
 
   const QImage& SurfaceImage() const { return surface_; }
-  qt::HintController& Hints() { return hints_; }
 
   // Where the screen's pixels come from for a shape applied without redraw (global rect).
   using ScreenGrabber = std::function<QImage(const QRect&)>;
@@ -111,6 +94,8 @@ struct Form::Impl : public QWidget {
   std::vector<std::unique_ptr<PopupMenu>> menus;
   std::vector<std::unique_ptr<Button>> buttons;
   QEventLoop* modalLoop = nullptr;
+  // The window rules' hint timer.
+  QTimer hintTimer;
 
  protected:
   bool event(QEvent* event) override;
@@ -133,10 +118,7 @@ struct Form::Impl : public QWidget {
   bool EnsureSurface();
   void Render(const QRegion& region);
   QRect DeviceRect(const QRect& logical) const;
-  void Press(const QMouseEvent& event, bool second);
-  bool OverWindow(QPoint point) const;
   QImage GrabScreen(const QRect& global) const;
-  void ReleaseKeys();
 
   QImage surface_;
   QRegion dirty_;
@@ -144,18 +126,13 @@ struct Form::Impl : public QWidget {
   // redraw, or one repainted at once): that expose does not re-render it.
   QRegion skipOnExpose_;
   QColor background_;
-  qt::HintController hints_;
   ScreenGrabber grabber_;
   bool filterInstalled_ = false;
   bool topmost_ = false;
 
-  Label* captured_ = nullptr;
-  bool clickArmed_ = false;
   bool manualDrag_ = false;
   QPoint pressGlobal_;
   QPoint dragOffset_;
-  // The keys down (physical codes), released when the window loses the keyboard.
-  std::vector<unsigned> keysDown_;
 };
 
 struct PopupMenu::Impl : public QMenu {

@@ -1,6 +1,7 @@
-// The Qt backend's Form: a frameless QWidget with the retained surface (a QImage), the mouse
-// rules, the inversion, the outlines as masks, the drag, modal showing and the keys; and its
-// menus and buttons.
+// The Qt backend's Form: a frameless QWidget with the retained surface (a QImage), the
+// inversion, the outlines as masks, the drag, modal showing, its menus and buttons, and the
+// translation of Qt's mouse, key, timer and activation events into the window rules' events
+// (platform/window_rules.h), whose hints it shows with QToolTip.
 
 #include <QCloseEvent>
 #include <QCursor>
@@ -11,11 +12,11 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QToolTip>
 #include <QWindow>
 #include <algorithm>
 #include <vector>
 
-#include "platform/hints.h"
 #include "platform/qt/accessible.h"
 #include "platform/qt/backend.h"
 #include "platform/qt/convert.h"
@@ -83,6 +84,16 @@ KeyboardKey KeyOf(const QKeyEvent& event) {
   }
 }
 
+MouseButton ButtonOf(Qt::MouseButton button) {
+  return button == Qt::RightButton    ? MouseButton::Right
+         : button == Qt::MiddleButton ? MouseButton::Middle
+                                      : MouseButton::Left;
+}
+
+bool Routed(Qt::MouseButton button) {
+  return button == Qt::LeftButton || button == Qt::RightButton || button == Qt::MiddleButton;
+}
+
 KeyEvent ToKeyEvent(const QKeyEvent& event) {
   KeyEvent key;
   key.key = KeyOf(event);
@@ -111,7 +122,7 @@ Form::Form(Application& app, std::string title, Kind kind) : app_(app) {
 
 Form::~Form() {
   if (impl_->modalLoop != nullptr) impl_->modalLoop->quit();
-  app_.Backend().RemoveForm(this);
+  app_.Rules().RemoveWindow(this);
   impl_.reset();
 }
 
@@ -173,17 +184,44 @@ void Form::SetShape(const Shape& shape, bool redraw) {
   impl_->SetShape(qt::ToRegion(shape), redraw);
 }
 void Form::StartWindowDrag() { impl_->StartWindowDrag(); }
-void Form::ShowModal() { impl_->ShowModal(); }
+void Form::RunModal(Form* owner) { impl_->RunModal(owner); }
 bool Form::InModalLoop() const { return impl_->modalLoop != nullptr; }
 Picture Form::Surface() const { return qt::FromImage(impl_->SurfaceImage()); }
+
+// ---- what the window rules ask
+
+bool Form::IsEnabled() const { return impl_->isEnabled(); }
+void Form::SetEnabled(bool on) { impl_->setEnabled(on); }
+void Form::SetTopmost(bool on) { impl_->SetTopmost(on); }
+void Form::Activate() { impl_->activateWindow(); }
+bool Form::InsideOutline(Point point) const {
+  const QPoint at = qt::ToQPoint(point);
+  return impl_->rect().contains(at) && (impl_->mask().isEmpty() || impl_->mask().contains(at));
+}
+// Qt holds the mouse for the window a button went down in until its release.
+void Form::SetMouseCapture(bool) {}
+void Form::StartHintTimer(int milliseconds) { impl_->hintTimer.start(milliseconds); }
+void Form::StopHintTimer() { impl_->hintTimer.stop(); }
+void Form::ShowHintText(const std::string& text) {
+  QToolTip::showText(QCursor::pos(), qt::ToQString(text), impl_.get(), QRect(), kHintShowMs);
+}
+void Form::HideHintText() {
+  QToolTip::hideText();
+  // QToolTip fades out after a delay; a hint leaves at once.
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    const bool tip =
+        widget->inherits("QTipLabel") || widget->objectName() == QLatin1String("qtooltip_label");
+    if (tip && widget->isVisible()) widget->hide();
+  }
+}
+bool Form::ApplicationActive() const {
+  return QGuiApplication::applicationState() == Qt::ApplicationActive;
+}
 
 // ---- the widget
 
 Form::Impl::Impl(Form& form, const std::string& title, Qt::WindowFlags flags)
-    : QWidget(nullptr, flags | Qt::FramelessWindowHint),
-      owner(form),
-      app(form.App()),
-      hints_(*this) {
+    : QWidget(nullptr, flags | Qt::FramelessWindowHint), owner(form), app(form.App()) {
   setWindowTitle(qt::ToQString(title));
   setAttribute(Qt::WA_OpaquePaintEvent);
   setAttribute(Qt::WA_NoSystemBackground);
@@ -192,7 +230,9 @@ Form::Impl::Impl(Form& form, const std::string& title, Qt::WindowFlags flags)
   setContextMenuPolicy(Qt::PreventContextMenu);
   background_ = palette().color(QPalette::Button);
   topmost_ = flags.testFlag(Qt::WindowStaysOnTopHint);
-  app.Backend().AddForm(&owner);
+  hintTimer.setSingleShot(true);
+  QObject::connect(&hintTimer, &QTimer::timeout, this, [this] { owner.HintTimerFired(); });
+  app.Rules().AddWindow(&owner);
 }
 
 Form::Impl::~Impl() = default;
@@ -280,15 +320,17 @@ void Form::Impl::StartWindowDrag() {
   dragOffset_ = pressGlobal_ - pos();
 }
 
-void Form::Impl::ShowModal() {
-  if (modalLoop != nullptr) return;
-  app.BeginModal(&owner);
+void Form::Impl::RunModal(Form* above) {
   // Modal for the window system too: a click on another window of the program does not make it
   // the active window, so the keys keep coming here.
   setWindowModality(Qt::ApplicationModal);
-  owner.BeforeShow();
   QEventLoop loop;
   modalLoop = &loop;
+  // Kept above its owner by the window manager, whatever is clicked.
+  if (above != nullptr) {
+    winId();
+    windowHandle()->setTransientParent(above->Backend().windowHandle());
+  }
   show();
   raise();
   activateWindow();
@@ -297,7 +339,6 @@ void Form::Impl::ShowModal() {
   modalLoop = nullptr;
   const QRegion covered = (mask().isEmpty() ? QRegion(rect()) : mask()).translated(pos());
   hide();
-  app.EndModal();
   // The windows below repaint what this one covered before the caller goes on.
   if (shown) app.Backend().RepaintUnder(covered, &owner);
 }
@@ -342,12 +383,12 @@ void Form::Impl::Render(const QRegion& region) {
 
 bool Form::Impl::event(QEvent* event) {
   switch (event->type()) {
-    case QEvent::ToolTip:      // hints come from our own controller
+    case QEvent::ToolTip:      // hints come from the window rules
     case QEvent::ContextMenu:  // the menu opens on the right release
       return true;
+    case QEvent::WindowActivate:
     case QEvent::WindowDeactivate:
-      hints_.PointerLeft();
-      ReleaseKeys();
+      owner.ActivationChanged(event->type() == QEvent::WindowActivate);
       break;
     default:
       break;
@@ -404,8 +445,7 @@ void Form::Impl::showEvent(QShowEvent* event) {
 }
 
 void Form::Impl::hideEvent(QHideEvent* event) {
-  hints_.PointerLeft();
-  captured_ = nullptr;
+  owner.WindowHidden();
   manualDrag_ = false;
   if (modalLoop != nullptr) modalLoop->quit();
   QWidget::hideEvent(event);
@@ -426,130 +466,35 @@ void Form::Impl::changeEvent(QEvent* event) {
 void Form::Impl::closeEvent(QCloseEvent* event) {
   event->accept();
   if (modalLoop != nullptr) modalLoop->quit();
-  if (app.MainForm() == &owner) app.Backend().MainFormClosed();
+  if (app.MainForm() == &owner) app.Rules().MainWindowClosed();
 }
 
 void Form::Impl::keyPressEvent(QKeyEvent* event) {
-  hints_.Press();
-  const Qt::KeyboardModifiers modifiers =
-      event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
-  if (event->key() == Qt::Key_F4 && modifiers == Qt::AltModifier) {
-    close();
-    return;
-  }
-  if (event->key() == Qt::Key_Menu && modifiers == Qt::NoModifier) {
-    if (owner.OnMenuKey) app.Guard([this] { owner.OnMenuKey(); });
-    return;
-  }
-  if (owner.OnKeyDown) {
-    const KeyEvent key = ToKeyEvent(*event);
-    if (!key.autoRepeat &&
-        std::find(keysDown_.begin(), keysDown_.end(), key.physical) == keysDown_.end()) {
-      keysDown_.push_back(key.physical);
-    }
-    app.Guard([this, &key] { owner.OnKeyDown(key); });
-    return;
-  }
-  QWidget::keyPressEvent(event);
+  if (!owner.KeyDown(ToKeyEvent(*event))) QWidget::keyPressEvent(event);
 }
 
 void Form::Impl::keyReleaseEvent(QKeyEvent* event) {
-  if (owner.OnKeyUp) {
-    const KeyEvent key = ToKeyEvent(*event);
-    if (!key.autoRepeat) std::erase(keysDown_, key.physical);
-    app.Guard([this, &key] { owner.OnKeyUp(key); });
-    return;
-  }
-  QWidget::keyReleaseEvent(event);
-}
-
-// The window lost the keyboard with keys still down: their releases will go elsewhere, so they
-// are released here.
-void Form::Impl::ReleaseKeys() {
-  std::vector<unsigned> down;
-  down.swap(keysDown_);
-  if (!owner.OnKeyUp) return;
-  for (unsigned physical : down) {
-    KeyEvent key;
-    key.physical = physical;
-    app.Guard([this, &key] { owner.OnKeyUp(key); });
-  }
-}
-
-bool Form::Impl::OverWindow(QPoint point) const {
-  return rect().contains(point) && (mask().isEmpty() || mask().contains(point));
+  if (!owner.KeyUp(ToKeyEvent(*event))) QWidget::keyReleaseEvent(event);
 }
 
 void Form::Impl::mousePressEvent(QMouseEvent* event) {
-  Press(*event, event->flags().testFlag(Qt::MouseEventCreatedDoubleClick));
+  if (!Routed(event->button())) return;
+  pressGlobal_ = event->globalPosition().toPoint();
+  owner.MousePress(ButtonOf(event->button()), qt::FromQPoint(event->position().toPoint()),
+                   event->flags().testFlag(Qt::MouseEventCreatedDoubleClick));
 }
 
 // Qt delivers the second press of a quick pair as a double click instead of a press.
-void Form::Impl::mouseDoubleClickEvent(QMouseEvent* event) { Press(*event, true); }
-
-void Form::Impl::Press(const QMouseEvent& event, bool second) {
-  hints_.Press();
-  const QPoint point = event.position().toPoint();
-  pressGlobal_ = event.globalPosition().toPoint();
-  Label* label = owner.LabelAt(qt::FromQPoint(point));
-  switch (event.button()) {
-    case Qt::LeftButton:
-      if (label != nullptr) {
-        captured_ = label;
-        // Every press on a key is a key press of its own, also the second and third of a
-        // quick series: no press is lost.
-        clickArmed_ = true;
-        if (label->OnMouseDown) app.Guard([label] { label->OnMouseDown(*label); });
-      } else if (!second) {
-        app.Guard([this] { owner.BarePress(); });
-      }
-      break;
-    case Qt::RightButton:
-    case Qt::MiddleButton:
-      if (label != nullptr && label->OnMouseDown) {
-        app.Guard([label] { label->OnMouseDown(*label); });
-      }
-      break;
-    default:
-      break;
-  }
+void Form::Impl::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (!Routed(event->button())) return;
+  pressGlobal_ = event->globalPosition().toPoint();
+  owner.MousePress(ButtonOf(event->button()), qt::FromQPoint(event->position().toPoint()), true);
 }
 
 void Form::Impl::mouseReleaseEvent(QMouseEvent* event) {
-  const QPoint point = event->position().toPoint();
-  switch (event->button()) {
-    case Qt::LeftButton: {
-      manualDrag_ = false;
-      Label* label = captured_;
-      captured_ = nullptr;
-      if (label == nullptr) return;
-      const bool armed = clickArmed_;
-      clickArmed_ = false;
-      // The click runs between the two inversions; when it fails the key stays inverted.
-      app.Guard([&] {
-        if (armed && label->Bounds().Contains(qt::FromQPoint(point)) && label->OnClick) {
-          label->OnClick(*label);
-        }
-        if (label->OnMouseUp) label->OnMouseUp(*label);
-      });
-      break;
-    }
-    case Qt::RightButton:
-    case Qt::MiddleButton: {
-      // No capture for these buttons: a release elsewhere is not ours.
-      if (!OverWindow(point)) return;
-      Label* label = owner.LabelAt(qt::FromQPoint(point));
-      const bool menu = event->button() == Qt::RightButton;
-      const Point global = qt::FromQPoint(event->globalPosition().toPoint());
-      app.Guard([&] {
-        if (label != nullptr && label->OnMouseUp) label->OnMouseUp(*label);
-        if (menu && owner.OnContextMenu) owner.OnContextMenu(global);
-      });
-      break;
-    }
-    default:
-      break;
-  }
+  if (event->button() == Qt::LeftButton) manualDrag_ = false;
+  if (!Routed(event->button())) return;
+  owner.MouseRelease(ButtonOf(event->button()), qt::FromQPoint(event->position().toPoint()));
 }
 
 void Form::Impl::mouseMoveEvent(QMouseEvent* event) {
@@ -561,13 +506,11 @@ void Form::Impl::mouseMoveEvent(QMouseEvent* event) {
     }
     return;
   }
-  if (event->buttons() != Qt::NoButton) return;
-  const Label* label = owner.LabelAt(qt::FromQPoint(event->position().toPoint()));
-  hints_.PointerAt(label, qt::ToQString(HintAt(owner, label)));
+  owner.MouseMove(qt::FromQPoint(event->position().toPoint()), event->buttons() != Qt::NoButton);
 }
 
 void Form::Impl::leaveEvent(QEvent* event) {
-  hints_.PointerLeft();
+  owner.MouseLeave();
   QWidget::leaveEvent(event);
 }
 

@@ -94,28 +94,12 @@ HICON IconOf(const Picture& picture, int size) {
   return icon;
 }
 
-// The open error box of this thread, if any: a dialog owned by the application window.
-BOOL CALLBACK CloseBox(HWND window, LPARAM owner) {
+// Closes an open error box of this thread (the program's only dialogs).
+BOOL CALLBACK CloseBox(HWND window, LPARAM) {
   wchar_t name[16] = {};
   GetClassNameW(window, name, 16);
-  if (std::wcscmp(name, L"#32770") == 0 &&
-      GetWindow(window, GW_OWNER) == reinterpret_cast<HWND>(owner)) {
-    PostMessageW(window, WM_COMMAND, IDOK, 0);
-  }
+  if (std::wcscmp(name, L"#32770") == 0) PostMessageW(window, WM_COMMAND, IDOK, 0);
   return TRUE;
-}
-
-// The hook of a box that must be topmost: the box's activation, when it first appears.
-LRESULT CALLBACK RaiseBox(int code, WPARAM wParam, LPARAM lParam) {
-  if (code == HCBT_ACTIVATE) {
-    const HWND box = reinterpret_cast<HWND>(wParam);
-    wchar_t name[16] = {};
-    GetClassNameW(box, name, 16);
-    if (std::wcscmp(name, L"#32770") == 0) {
-      SetWindowPos(box, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    }
-  }
-  return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
 }  // namespace
@@ -170,7 +154,7 @@ void Application::SetIcon(const Picture& icon) {
     SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
   };
   Apply(impl_->window);
-  for (Form* form : impl_->forms) Apply(form->Backend().window);
+  for (WindowRules* window : rules_.Windows()) Apply(static_cast<Form*>(window)->Backend().window);
   if (impl_->bigIcon != nullptr) DestroyIcon(impl_->bigIcon);
   if (impl_->smallIcon != nullptr) DestroyIcon(impl_->smallIcon);
   impl_->bigIcon = big;
@@ -186,29 +170,22 @@ void Application::ShowError(const std::string& message) {
     return;
   }
   SetWindowTextW(impl_->window, win32::Wide(title_).c_str());
-  // The box belongs to the application window, as every window of the program does, and is
-  // not topmost; all forms are disabled while it is open.
+  // The box belongs to the main form while it shows (the application window before), so that
+  // the system keeps it above whatever is clicked; it takes the keyboard as it opens. All
+  // forms are disabled while it is open.
+  auto* owner = static_cast<Form*>(rules_.ModalOwner(nullptr));
+  const HWND ownerWindow = owner != nullptr ? owner->Backend().window : impl_->window;
   BeginModal(nullptr);
-  // Under Wine a window owned by another keeps its topmost state through HWND_NOTOPMOST; a
-  // box below such a window would be hidden behind it, so there the box is made topmost as
-  // it appears.
-  HHOOK raise = nullptr;
-  for (Form* form : impl_->forms) {
-    if (raise == nullptr && form->IsVisible() &&
-        (GetWindowLongW(form->Backend().window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0) {
-      raise = SetWindowsHookExW(WH_CBT, RaiseBox, nullptr, GetCurrentThreadId());
-    }
-  }
-  ++impl_->openBoxes;
-  MessageBoxW(impl_->window, win32::Wide(text).c_str(), title.c_str(), MB_OK | MB_ICONSTOP);
-  if (raise != nullptr) UnhookWindowsHookEx(raise);
-  --impl_->openBoxes;
+  rules_.ErrorBoxOpened();
+  MessageBoxW(ownerWindow, win32::Wide(text).c_str(), title.c_str(),
+              MB_OK | MB_ICONSTOP | MB_SETFOREGROUND);
+  rules_.ErrorBoxClosed();
   EndModal();
 }
 
 int Application::Run() {
-  if (impl_->endRequested) return 0;
-  impl_->running = true;
+  if (rules_.EndedBeforeLoop()) return 0;
+  rules_.LoopStarted();
   MSG message{};
   int code = 0;
   for (;;) {
@@ -220,55 +197,18 @@ int Application::Run() {
     if (got < 0) break;
     Form::Impl::Dispatch(message);
   }
-  impl_->running = false;
+  rules_.LoopEnded();
   return code;
 }
 
-void Application::RequestEnd() {
-  // An end asked for before the message loop runs (in an error box while the main form is
-  // created) ends the program as soon as it would start.
-  if (!impl_->running) impl_->endRequested = true;
-  impl_->CloseModals();
-  if (mainForm_ != nullptr) {
-    mainForm_->Close();
-  } else {
-    PostQuitMessage(0);
-  }
-}
+void Application::CloseErrorBoxes() { EnumThreadWindows(GetCurrentThreadId(), CloseBox, 0); }
+
+void Application::EndMessageLoop() { PostQuitMessage(0); }
 
 void Application::HideAllForms() {
-  for (Form* form : impl_->forms) form->Hide();
+  for (WindowRules* window : rules_.Windows()) static_cast<Form*>(window)->Hide();
   ShowWindow(impl_->window, SW_HIDE);
 }
-
-void Application::BeginModal(Form* modal) {
-  Impl::ModalFrame frame;
-  frame.previousActive = GetActiveWindow();
-  for (Form* form : impl_->forms) {
-    HWND window = form->Backend().window;
-    if (form == modal || !IsWindowEnabled(window)) continue;
-    EnableWindow(window, FALSE);
-    form->Backend().SetTopmost(false);
-    frame.disabled.push_back(form);
-  }
-  impl_->modalStack.push_back(std::move(frame));
-}
-
-void Application::EndModal() {
-  if (impl_->modalStack.empty()) return;
-  Impl::ModalFrame frame = std::move(impl_->modalStack.back());
-  impl_->modalStack.pop_back();
-  for (Form* form : frame.disabled) {
-    if (std::find(impl_->forms.begin(), impl_->forms.end(), form) == impl_->forms.end()) continue;
-    EnableWindow(form->Backend().window, TRUE);
-    form->Backend().SetTopmost(true);
-  }
-  if (frame.previousActive != nullptr && IsWindowVisible(frame.previousActive)) {
-    SetActiveWindow(frame.previousActive);
-  }
-}
-
-bool Application::InModal() const { return !impl_->modalStack.empty(); }
 
 Rect Application::PrimaryScreen() const {
   return {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
@@ -320,18 +260,6 @@ void Application::SetClipboardText(const std::string& text) {
 
 // ---- Application::Impl
 
-void Application::Impl::RemoveForm(Form* form) {
-  forms.erase(std::remove(forms.begin(), forms.end(), form), forms.end());
-  minimized.erase(std::remove(minimized.begin(), minimized.end(), form), minimized.end());
-  for (ModalFrame& frame : modalStack) {
-    frame.disabled.erase(std::remove(frame.disabled.begin(), frame.disabled.end(), form),
-                         frame.disabled.end());
-  }
-  if (theApplication != nullptr && theApplication->MainForm() == form) {
-    theApplication->SetMainForm(nullptr);
-  }
-}
-
 void Application::Impl::ReadSeparator() {
   wchar_t buffer[8] = {};
   const int length = GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_SDECIMAL, buffer, 8);
@@ -350,19 +278,6 @@ void Application::Impl::ReadChangedSeparator() {
   }
 }
 
-void Application::Impl::CloseModals() {
-  if (openBoxes > 0)
-    EnumThreadWindows(GetCurrentThreadId(), CloseBox, reinterpret_cast<LPARAM>(window));
-  for (auto it = forms.rbegin(); it != forms.rend(); ++it) {
-    if ((*it)->InModalLoop()) (*it)->Close();
-  }
-}
-
-void Application::Impl::MainFormClosed() {
-  CloseModals();
-  PostQuitMessage(0);
-}
-
 void Application::Impl::ShowProgramButton() {
   SetWindowTextW(window, win32::Wide(theApplication->Title()).c_str());
   if (IsWindowVisible(window)) return;
@@ -377,7 +292,8 @@ void Application::Impl::ShowProgramButton() {
 
 void Application::Impl::Minimize() {
   minimized.clear();
-  for (Form* form : forms) {
+  for (WindowRules* window : theApplication->Rules().Windows()) {
+    auto* form = static_cast<Form*>(window);
     if (!form->IsVisible()) continue;
     minimized.push_back(form);
     ShowWindow(form->Backend().window, SW_HIDE);
@@ -426,8 +342,8 @@ LRESULT Application::Impl::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       // The application window itself takes no input: its activation goes on to the form.
       if (LOWORD(wParam) != WA_INACTIVE && !IsIconic(window)) {
         Form* target = nullptr;
-        for (Form* form : forms) {
-          if (form->IsVisible() && IsWindowEnabled(form->Backend().window)) target = form;
+        for (WindowRules* window : app.Rules().Windows()) {
+          if (window->IsVisible() && window->IsEnabled()) target = static_cast<Form*>(window);
         }
         if (target != nullptr) SetActiveWindow(target->Backend().window);
         return 0;

@@ -9,12 +9,12 @@
 //                    decimal separator (GetLocaleInfoEx, WM_SETTINGCHANGE) and the end of a
 //                    session (WM_QUERYENDSESSION, WM_ENDSESSION)
 //   form.cpp         Form: a WS_POPUP window of a CS_DBLCLKS class owned by the application
-//                    window, a retained surface (a DIB section), the mouse rules, the keys,
-//                    key inversion with PATINVERT, outlines with SetWindowRgn, the drag with
-//                    WM_SYSCOMMAND 0xF012
+//                    window, a retained surface (a DIB section), its messages turned into the
+//                    window rules' events, key inversion with PATINVERT, outlines with
+//                    SetWindowRgn, the drag with WM_SYSCOMMAND 0xF012
 //   text.cpp         UTF-8 <-> UTF-16, the fonts by their system names (with a Japanese
 //                    fallback), measuring and drawing label texts
-//   hints.cpp        the tool-tip hints: a comctl32 tool-tip window driven by our own timers
+//   hints.cpp        the tool-tip window that shows the hints the window rules ask for
 //   popup_menu.cpp   PopupMenu and MenuItem over TrackPopupMenu
 //   button.cpp       Button: an owner-drawn push button with the OK tick
 //   accessible.cpp   the labels for accessibility clients (MSAA, oleacc loaded when first
@@ -66,40 +66,30 @@ void DrawLabel(HDC dc, const Label& label);
 
 // ---- hints.cpp
 
-// The hints of one form: a tool-tip window shown by our own timers (500, 50 and 2500 ms).
-class Hints {
+// The tool-tip window of one form's hints, shown below the pointer and hidden as the window
+// rules say; its timer is kHintTimer of the form's window.
+class HintTip {
  public:
-  static constexpr UINT kPauseMs = 500;
-  static constexpr UINT kShortPauseMs = 50;
-  static constexpr UINT kHidePauseMs = 2500;
-  static constexpr UINT_PTR kShowTimer = 0x4D31;
-  static constexpr UINT_PTR kHideTimer = 0x4D32;
+  static constexpr UINT_PTR kHintTimer = 0x4D31;
 
-  explicit Hints(HWND owner) : owner_(owner) {}
-  ~Hints();
-  Hints(const Hints&) = delete;
-  Hints& operator=(const Hints&) = delete;
+  explicit HintTip(HWND owner) : owner_(owner) {}
+  ~HintTip();
+  HintTip(const HintTip&) = delete;
+  HintTip& operator=(const HintTip&) = delete;
 
-  // The pointer is over `area` (any identity; the same pointer means the same area).
-  void PointerAt(const void* area, const std::string& hint);
-  void PointerLeft();
-  void Press();
-  // A WM_TIMER of the owner; true when it was one of ours.
-  bool OnTimer(UINT_PTR id);
-  bool Showing() const { return showing_; }
+  void Show(const std::string& text);
+  void Hide();
 
  private:
-  void Show();
-  void HideNow();
   void EnsureTip();
 
   HWND owner_;
   HWND tip_ = nullptr;
   std::wstring text_;
-  const void* area_ = nullptr;
-  bool inArea_ = false;
-  bool showing_ = false;
 };
+
+// Whether a window of this process is the one the user works in.
+bool ApplicationActive();
 
 // ---- application.cpp
 
@@ -124,28 +114,15 @@ namespace platform {
 
 struct Application::Impl {
   HWND window = nullptr;
-  std::vector<Form*> forms;
-  struct ModalFrame {
-    HWND previousActive = nullptr;
-    std::vector<Form*> disabled;
-  };
-  std::vector<ModalFrame> modalStack;
   // Forms hidden by Minimize on the program button, shown again by Restore.
   std::vector<Form*> minimized;
   std::wstring separator;
   HICON bigIcon = nullptr;
   HICON smallIcon = nullptr;
-  int openBoxes = 0;
-  bool running = false;
-  bool endRequested = false;
   bool ended = false;
 
-  void AddForm(Form* form) { forms.push_back(form); }
-  void RemoveForm(Form* form);
   void ReadSeparator();
   void ReadChangedSeparator();
-  void CloseModals();
-  void MainFormClosed();
   void Minimize();
   void Restore();
   // The program button: the application window, titled with the application title, shown.
@@ -180,18 +157,12 @@ struct Form::Impl {
   // The outline last handed to the system (none: the whole rectangle).
   std::optional<Shape> shape;
 
-  Label* captured = nullptr;
-  bool clickArmed = false;
-  bool releasing = false;
   bool tracking = false;  // WM_MOUSELEAVE asked for
   bool topmost = false;
   bool inModal = false;
   bool modalDone = false;
 
-  // The keys down, by their physical key, with the event of their press.
-  std::vector<std::pair<unsigned, KeyEvent>> keysDown;
-
-  std::unique_ptr<win32::Hints> hints;
+  std::unique_ptr<win32::HintTip> hints;
   std::vector<std::unique_ptr<PopupMenu>> menus;
   std::vector<std::unique_ptr<Button>> buttons;
   Button* focusButton = nullptr;  // takes the form's focus
@@ -210,13 +181,11 @@ struct Form::Impl {
   void EnsureSurface();
   void EnsureRendered();
   void Render(HRGN region);
-  bool OverWindow(POINT point) const;
   void SetTopmost(bool on);
-  void Press(UINT message, POINT point, bool second);
-  void Release(UINT message, POINT point);
   void Move(POINT point, WPARAM buttons);
   bool KeyMessage(UINT message, WPARAM key, LPARAM flags);
-  void ReleaseKeys();
+  // Enter pushes the default button, Space the focused one, as in a dialog.
+  void PushButtonByKey(const KeyEvent& event);
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
   static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   // Translates and dispatches one message of a message loop; keys meant for a form's button

@@ -12,7 +12,9 @@
 // A shown window keeps its place: the first move the program did not ask for (a window manager
 // placing the window, as openbox under Wine pulls one partly off the screen onto it) is undone.
 //
-// Accessibility clients reach the labels through WM_GETOBJECT (accessible.cpp).
+// What its mouse, key, timer, activation and close messages do is the window rules' to decide
+// (platform/window_rules.h): the messages are turned into their events. Accessibility clients
+// reach the labels through WM_GETOBJECT (accessible.cpp).
 //
 // Who calls it: the forms (TForm1, TForm2), through platform/form.h.
 
@@ -21,7 +23,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/hints.h"
 #include "platform/win32/accessible.h"
 #include "platform/win32/backend.h"
 
@@ -193,12 +194,13 @@ Form::Form(Application& app, std::string title, Kind kind)
   // A tool window (the message window) is hidden until its first showing: its window is made
   // then, which is start-up time the calculator's first frame need not wait for.
   if (kind == Kind::Main) impl_->Create();
-  app.Backend().AddForm(this);
+  app.Rules().AddWindow(this);
 }
 
 Form::~Form() {
   if (impl_->inModal) impl_->modalDone = true;
-  app_.Backend().RemoveForm(this);
+  app_.Rules().RemoveWindow(this);
+  std::erase(app_.Backend().minimized, this);
 }
 
 PopupMenu& Form::AddPopupMenu(std::string name) {
@@ -288,8 +290,7 @@ void Form::Show() {
 }
 
 void Form::Hide() {
-  if (impl_->hints) impl_->hints->PointerLeft();
-  impl_->captured = nullptr;
+  WindowHidden();
   if (impl_->inModal) impl_->modalDone = true;
   if (impl_->window != nullptr) ShowWindow(impl_->window, SW_HIDE);
 }
@@ -297,7 +298,7 @@ void Form::Hide() {
 void Form::Close() {
   const bool modal = impl_->inModal;
   Hide();
-  if (!modal && app_.MainForm() == this) app_.Backend().MainFormClosed();
+  if (!modal && app_.MainForm() == this) app_.Rules().MainWindowClosed();
 }
 
 bool Form::IsVisible() const {
@@ -356,13 +357,14 @@ void Form::StartWindowDrag() {
   SendMessageW(impl_->window, WM_SYSCOMMAND, kMoveCommand, 0);
 }
 
-void Form::ShowModal() {
-  if (impl_->inModal) return;
+void Form::RunModal(Form* owner) {
   impl_->Create();
-  app_.BeginModal(this);
-  app_.Guard([this] { BeforeShow(); });
   impl_->inModal = true;
   impl_->modalDone = false;
+  // Owned by `owner`, so that the system keeps it above whatever is clicked.
+  SetWindowLongPtrW(impl_->window, GWLP_HWNDPARENT,
+                    reinterpret_cast<LONG_PTR>(owner != nullptr ? owner->Backend().window
+                                                                : win32::ApplicationWindow()));
   Show();
   SetForegroundWindow(impl_->window);
   if (impl_->focusButton != nullptr) SetFocus(impl_->focusButton->Backend().window);
@@ -380,10 +382,44 @@ void Form::ShowModal() {
   impl_->inModal = false;
   impl_->modalDone = false;
   ShowWindow(impl_->window, SW_HIDE);
-  app_.EndModal();
 }
 
 bool Form::InModalLoop() const { return impl_->inModal; }
+
+// ---- what the window rules ask
+
+bool Form::IsEnabled() const {
+  return impl_->window == nullptr || IsWindowEnabled(impl_->window) != FALSE;
+}
+void Form::SetEnabled(bool on) {
+  if (impl_->window != nullptr) EnableWindow(impl_->window, on ? TRUE : FALSE);
+}
+void Form::SetTopmost(bool on) { impl_->SetTopmost(on); }
+void Form::Activate() { SetActiveWindow(impl_->window); }
+bool Form::InsideOutline(Point point) const {
+  if (point.x < 0 || point.y < 0 || point.x >= impl_->width || point.y >= impl_->height) {
+    return false;
+  }
+  if (!impl_->shape) return true;
+  HRGN region = RegionOf(*impl_->shape);
+  const bool inside = PtInRegion(region, point.x, point.y) != FALSE;
+  DeleteObject(region);
+  return inside;
+}
+void Form::SetMouseCapture(bool on) {
+  if (on) {
+    SetCapture(impl_->window);
+  } else if (GetCapture() == impl_->window) {
+    ReleaseCapture();
+  }
+}
+void Form::StartHintTimer(int milliseconds) {
+  SetTimer(impl_->window, win32::HintTip::kHintTimer, static_cast<UINT>(milliseconds), nullptr);
+}
+void Form::StopHintTimer() { KillTimer(impl_->window, win32::HintTip::kHintTimer); }
+void Form::ShowHintText(const std::string& text) { impl_->hints->Show(text); }
+void Form::HideHintText() { impl_->hints->Hide(); }
+bool Form::ApplicationActive() const { return win32::ApplicationActive(); }
 
 Picture Form::Surface() const {
   impl_->EnsureRendered();
@@ -424,7 +460,7 @@ void Form::Impl::Create() {
                            position.x, position.y, width, height, win32::ApplicationWindow(),
                            nullptr, win32::Instance(), this);
   win32::StartAccessible(*this);
-  hints = std::make_unique<win32::Hints>(window);
+  hints = std::make_unique<win32::HintTip>(window);
   if (HICON big = win32::BigIcon())
     SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
   if (HICON small = win32::SmallIcon()) {
@@ -492,80 +528,10 @@ void Form::Impl::Render(HRGN region) {
   GdiFlush();
 }
 
-bool Form::Impl::OverWindow(POINT point) const {
-  if (point.x < 0 || point.y < 0 || point.x >= width || point.y >= height) return false;
-  if (!shape) return true;
-  HRGN region = RegionOf(*shape);
-  const bool inside = PtInRegion(region, point.x, point.y) != FALSE;
-  DeleteObject(region);
-  return inside;
-}
-
 void Form::Impl::SetTopmost(bool on) {
   if (!topmost) return;
   SetWindowPos(window, on ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
                SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-}
-
-void Form::Impl::Press(UINT message, POINT point, bool second) {
-  hints->Press();
-  Label* label = form.LabelAt({point.x, point.y});
-  switch (message) {
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-      if (label != nullptr) {
-        // All mouse messages go to the form until the release, even outside the window.
-        SetCapture(window);
-        captured = label;
-        // Every press on a key is a key press of its own, also the second and third of a quick
-        // series (WM_LBUTTONDBLCLK): no press is lost.
-        clickArmed = true;
-        if (label->OnMouseDown) app.Guard([label] { label->OnMouseDown(*label); });
-      } else if (!second) {
-        app.Guard([this] { form.BarePress(); });
-      }
-      break;
-    default:  // the right and middle buttons: no capture
-      if (label != nullptr && label->OnMouseDown) {
-        app.Guard([label] { label->OnMouseDown(*label); });
-      }
-      break;
-  }
-}
-
-void Form::Impl::Release(UINT message, POINT point) {
-  switch (message) {
-    case WM_LBUTTONUP: {
-      Label* label = captured;
-      captured = nullptr;
-      releasing = true;
-      if (GetCapture() == window) ReleaseCapture();
-      releasing = false;
-      if (label == nullptr) return;
-      const bool armed = clickArmed;
-      clickArmed = false;
-      // The click runs between the two inversions; when it fails the key stays inverted.
-      app.Guard([&] {
-        if (armed && label->Bounds().Contains({point.x, point.y}) && label->OnClick) {
-          label->OnClick(*label);
-        }
-        if (label->OnMouseUp) label->OnMouseUp(*label);
-      });
-      break;
-    }
-    default: {
-      if (!OverWindow(point)) return;
-      Label* label = form.LabelAt({point.x, point.y});
-      const bool menu = message == WM_RBUTTONUP;
-      POINT screen = point;
-      ::ClientToScreen(window, &screen);
-      app.Guard([&] {
-        if (label != nullptr && label->OnMouseUp) label->OnMouseUp(*label);
-        if (menu && form.OnContextMenu) form.OnContextMenu({screen.x, screen.y});
-      });
-      break;
-    }
-  }
 }
 
 void Form::Impl::Move(POINT point, WPARAM buttons) {
@@ -576,80 +542,38 @@ void Form::Impl::Move(POINT point, WPARAM buttons) {
     track.hwndTrack = window;
     tracking = TrackMouseEvent(&track) != FALSE;
   }
-  if ((buttons & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) != 0) return;
-  const Label* label = form.LabelAt({point.x, point.y});
-  hints->PointerAt(label, HintAt(form, label));
+  form.MouseMove({point.x, point.y}, (buttons & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) != 0);
 }
 
 bool Form::Impl::KeyMessage(UINT message, WPARAM virtualKey, LPARAM flags) {
   const bool down = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
-  const unsigned physical = PhysicalKey(virtualKey, flags);
   KeyEvent event;
   event.modifiers = Modifiers();
   event.autoRepeat = down && (flags & (1 << 30)) != 0;
-  event.physical = physical;
-  if (down) {
-    event.text = TypedText(window, virtualKey, event.modifiers);
-    event.key = KeyOf(virtualKey, (flags & (1 << 24)) != 0, event.text);
-  } else {
-    // A release is the key of its press, whatever Shift does meanwhile.
-    event.key = KeyOf(virtualKey, (flags & (1 << 24)) != 0, std::string());
-    for (auto it = keysDown.begin(); it != keysDown.end(); ++it) {
-      if (it->first == physical) {
-        event.key = it->second.key;
-        event.text = it->second.text;
-        keysDown.erase(it);
-        break;
-      }
-    }
+  event.physical = PhysicalKey(virtualKey, flags);
+  if (down) event.text = TypedText(window, virtualKey, event.modifiers);
+  event.key = KeyOf(virtualKey, (flags & (1 << 24)) != 0, event.text);
+  if (!down) {
+    form.KeyUp(event);
+    return message == WM_KEYUP;
   }
-  if (down) {
-    hints->Press();
-    if (event.key == KeyboardKey::F4 && event.Only(kAlt)) {
-      app.Guard([this] { form.Close(); });
-      return true;
-    }
-    if (event.key == KeyboardKey::Menu && event.Only(kNoModifier)) {
-      if (form.OnMenuKey) app.Guard([this] { form.OnMenuKey(); });
-      return true;
-    }
-    if (form.OnKeyDown) {
-      if (!event.autoRepeat) {
-        bool known = false;
-        for (const auto& held : keysDown) known = known || held.first == physical;
-        if (!known) keysDown.emplace_back(physical, event);
-      }
-      app.Guard([&] { form.OnKeyDown(event); });
-    } else if (!event.autoRepeat && event.Only(kNoModifier)) {
-      // A form that takes no keys itself: Enter pushes the default button, Space the focused
-      // one, as in a dialog.
-      Button* target = nullptr;
-      if (event.key == KeyboardKey::Enter || event.key == KeyboardKey::PadEnter)
-        target = defaultButton;
-      if (event.key == KeyboardKey::Space) {
-        for (const auto& button : buttons) {
-          if (button->Focused()) target = button.get();
-        }
-      }
-      if (target != nullptr) target->Click();
-    }
-    return message == WM_KEYDOWN;
-  }
-  if (form.OnKeyUp) app.Guard([&] { form.OnKeyUp(event); });
-  return message == WM_KEYUP;
+  if (!form.KeyDown(event)) PushButtonByKey(event);
+  // Alt+F4 and the menu key are the form's own, not the system menu's.
+  const bool own = (event.key == KeyboardKey::F4 && event.Only(kAlt)) ||
+                   (event.key == KeyboardKey::Menu && event.Only(kNoModifier));
+  return own || message == WM_KEYDOWN;
 }
 
-// The window lost the keyboard with keys still down: their releases will go elsewhere, so
-// they are released here.
-void Form::Impl::ReleaseKeys() {
-  std::vector<std::pair<unsigned, KeyEvent>> down;
-  down.swap(keysDown);
-  if (!form.OnKeyUp) return;
-  for (auto& [physical, event] : down) {
-    event.autoRepeat = false;
-    event.modifiers = kNoModifier;
-    app.Guard([&] { form.OnKeyUp(event); });
+void Form::Impl::PushButtonByKey(const KeyEvent& event) {
+  if (event.autoRepeat || !event.Only(kNoModifier)) return;
+  Button* target = nullptr;
+  if (event.key == KeyboardKey::Enter || event.key == KeyboardKey::PadEnter) target = defaultButton;
+  if (event.key == KeyboardKey::Space) {
+    for (const auto& button : buttons) {
+      if (button->Focused()) target = button.get();
+    }
   }
+  if (target != nullptr) target->Click();
 }
 
 void Form::Impl::Dispatch(MSG& message) {
@@ -709,44 +633,42 @@ LRESULT Form::Impl::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case WM_LBUTTONDOWN:
-    case WM_RBUTTONDOWN:
-    case WM_MBUTTONDOWN:
-      Press(message, point, false);
-      return 0;
     case WM_LBUTTONDBLCLK:
-      Press(WM_LBUTTONDOWN, point, true);
+      form.MousePress(MouseButton::Left, {point.x, point.y}, message == WM_LBUTTONDBLCLK);
       return 0;
+    case WM_RBUTTONDOWN:
     case WM_RBUTTONDBLCLK:
-      Press(WM_RBUTTONDOWN, point, true);
+      form.MousePress(MouseButton::Right, {point.x, point.y}, message == WM_RBUTTONDBLCLK);
       return 0;
+    case WM_MBUTTONDOWN:
     case WM_MBUTTONDBLCLK:
-      Press(WM_MBUTTONDOWN, point, true);
+      form.MousePress(MouseButton::Middle, {point.x, point.y}, message == WM_MBUTTONDBLCLK);
       return 0;
     case WM_LBUTTONUP:
+      form.MouseRelease(MouseButton::Left, {point.x, point.y});
+      return 0;
     case WM_RBUTTONUP:
+      form.MouseRelease(MouseButton::Right, {point.x, point.y});
+      return 0;
     case WM_MBUTTONUP:
-      Release(message, point);
+      form.MouseRelease(MouseButton::Middle, {point.x, point.y});
       return 0;
     case WM_CAPTURECHANGED:
-      // The capture taken away while a key is held (another window took it): the key is
-      // restored, its action does not run.
-      if (!releasing && captured != nullptr && reinterpret_cast<HWND>(lParam) != window) {
-        Label* label = captured;
-        captured = nullptr;
-        clickArmed = false;
-        if (label->OnMouseUp) app.Guard([label] { label->OnMouseUp(*label); });
-      }
+      // Another window took the capture while a key is held.
+      if (reinterpret_cast<HWND>(lParam) != window) form.MouseCaptureLost();
       return 0;
     case WM_MOUSEMOVE:
       Move(point, wParam);
       return 0;
     case WM_MOUSELEAVE:
       tracking = false;
-      hints->PointerLeft();
+      form.MouseLeave();
       return 0;
     case WM_TIMER:
-      if (hints->OnTimer(wParam)) return 0;
-      break;
+      if (wParam != win32::HintTip::kHintTimer) break;
+      KillTimer(window, wParam);
+      form.HintTimerFired();
+      return 0;
     case WM_CONTEXTMENU:
       // The menu opens on the right release and on the menu key, both handled above.
       return 0;
@@ -759,10 +681,8 @@ LRESULT Form::Impl::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CHAR:
       return 0;
     case WM_ACTIVATE:
-      if (LOWORD(wParam) == WA_INACTIVE) {
-        hints->PointerLeft();
-        ReleaseKeys();
-      } else if (focusButton != nullptr) {
+      form.ActivationChanged(LOWORD(wParam) != WA_INACTIVE);
+      if (LOWORD(wParam) != WA_INACTIVE && focusButton != nullptr) {
         SetFocus(focusButton->Backend().window);
         return 0;
       }
@@ -802,13 +722,13 @@ LRESULT Form::Impl::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       placeToKeep.reset();
       break;
     case WM_CLOSE:
-      app.Guard([this] { form.Close(); });
+      app.Guard([this] { app.Rules().CloseRequested(form); });
       return 0;
     case WM_SYSCOMMAND:
       // The user moves the window: it goes where it is moved.
       if ((wParam & 0xFFF0) == SC_MOVE) placeToKeep.reset();
       if ((wParam & 0xFFF0) == SC_CLOSE) {
-        app.Guard([this] { form.Close(); });
+        app.Guard([this] { app.Rules().CloseRequested(form); });
         return 0;
       }
       break;

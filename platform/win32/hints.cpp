@@ -1,9 +1,9 @@
 // The tool-tip hints of a form: comctl32's tool-tip window in tracking mode, shown and hidden
-// by our own timers on the form's window, because the hint rules (a short pause when moving on
-// from a shown hint, kept away after it timed out while the pointer stays) are not the
-// tool-tip control's own.
+// when the window rules say (platform/window_rules.h), because the hint rules (a short pause
+// when moving on from a shown hint, kept away after it timed out while the pointer stays) are
+// not the tool-tip control's own.
 //
-// Who calls it: form.cpp, from the pointer moves, presses, keys and WM_TIMER of a form.
+// Who calls it: form.cpp, for the window rules of a form.
 
 #include "platform/win32/backend.h"
 
@@ -32,15 +32,6 @@ bool LoadToolTips() {
   return loaded;
 }
 
-// Whether a window of this process is the one the user works in.
-bool ApplicationActive() {
-  HWND foreground = GetForegroundWindow();
-  if (foreground == nullptr) return false;
-  DWORD process = 0;
-  GetWindowThreadProcessId(foreground, &process);
-  return process == GetCurrentProcessId();
-}
-
 TTTOOLINFOW ToolOf(HWND owner) {
   TTTOOLINFOW tool{};
   // The size comctl32 of every version accepts.
@@ -53,11 +44,19 @@ TTTOOLINFOW ToolOf(HWND owner) {
 
 }  // namespace
 
-Hints::~Hints() {
+bool ApplicationActive() {
+  HWND foreground = GetForegroundWindow();
+  if (foreground == nullptr) return false;
+  DWORD process = 0;
+  GetWindowThreadProcessId(foreground, &process);
+  return process == GetCurrentProcessId();
+}
+
+HintTip::~HintTip() {
   if (tip_ != nullptr) DestroyWindow(tip_);
 }
 
-void Hints::EnsureTip() {
+void HintTip::EnsureTip() {
   if (tip_ != nullptr || !LoadToolTips()) return;
   tip_ = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, TOOLTIPS_CLASSW, nullptr,
                          WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
@@ -70,44 +69,8 @@ void Hints::EnsureTip() {
   SendMessageW(tip_, TTM_SETMAXTIPWIDTH, 0, 4096);
 }
 
-void Hints::PointerAt(const void* area, const std::string& hint) {
-  if (inArea_ && area == area_) return;
-  const bool quick = showing_;
-  HideNow();
-  KillTimer(owner_, kShowTimer);
-  inArea_ = true;
-  area_ = area;
-  text_ = Wide(hint);
-  if (!text_.empty()) SetTimer(owner_, kShowTimer, quick ? kShortPauseMs : kPauseMs, nullptr);
-}
-
-void Hints::PointerLeft() {
-  HideNow();
-  KillTimer(owner_, kShowTimer);
-  inArea_ = false;
-  area_ = nullptr;
-}
-
-void Hints::Press() {
-  HideNow();
-  KillTimer(owner_, kShowTimer);
-}
-
-bool Hints::OnTimer(UINT_PTR id) {
-  if (id == kShowTimer) {
-    KillTimer(owner_, kShowTimer);
-    Show();
-    return true;
-  }
-  if (id == kHideTimer) {
-    HideNow();
-    return true;
-  }
-  return false;
-}
-
-void Hints::Show() {
-  if (!ApplicationActive() || text_.empty()) return;
+void HintTip::Show(const std::string& text) {
+  text_ = Wide(text);
   EnsureTip();
   if (tip_ == nullptr) return;
   TTTOOLINFOW tool = ToolOf(owner_);
@@ -133,14 +96,9 @@ void Hints::Show() {
   }
   SendMessageW(tip_, TTM_TRACKPOSITION, 0, MAKELPARAM(x, y));
   SendMessageW(tip_, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&tool));
-  showing_ = true;
-  SetTimer(owner_, kHideTimer, kHidePauseMs, nullptr);
 }
 
-void Hints::HideNow() {
-  KillTimer(owner_, kHideTimer);
-  if (!showing_) return;
-  showing_ = false;
+void HintTip::Hide() {
   if (tip_ == nullptr) return;
   TTTOOLINFOW tool = ToolOf(owner_);
   SendMessageW(tip_, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&tool));

@@ -17,6 +17,7 @@ import os
 import select
 import shutil
 import signal
+import struct
 import subprocess
 import tempfile
 import time
@@ -358,6 +359,20 @@ class Session:
         """What task bars and Alt+Tab show for the window (_NET_WM_NAME before WM_NAME)."""
         raw = self.x.GetProperty(window, "_NET_WM_NAME")
         return raw.decode("utf-8", errors="replace") if raw is not None else self.Name(window)
+
+    def CloseWindow(self, window):
+        """Asks the window manager to close the window (_NET_CLOSE_WINDOW), as its close
+        button, Alt+F4 or a task bar does: the window gets WM_DELETE_WINDOW."""
+        atom = self.x.InternAtom("_NET_CLOSE_WINDOW")
+        event = struct.pack("<BBHII", 33, 32, 0, window, atom) + struct.pack("<IIIII", 0, 2, 0, 0, 0)
+        # SendEvent to the root, SubstructureRedirect | SubstructureNotify.
+        self.x._Send(25, 0, struct.pack("<II", self.x.root, 0x180000) + event)
+        self.x.Sync()
+
+    def Stacking(self):
+        """The managed windows from the bottom to the top (_NET_CLIENT_LIST_STACKING)."""
+        raw = self.x.GetProperty(self.x.root, "_NET_CLIENT_LIST_STACKING") or b""
+        return list(struct.unpack("<%dI" % (len(raw) // 4), raw))
 
     def OverrideRedirect(self, window):
         return "Override Redirect State: yes" in self.Tool("xwininfo", "-id", str(window))

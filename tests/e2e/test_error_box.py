@@ -1,10 +1,10 @@
-"""A long error message: the error box wraps it, also inside a run without spaces, stays on
-the screen and shows the message to its end."""
+"""The error box: a long message wraps, also inside a run without spaces, stays on the screen
+and shows the message to its end; the box shown at start takes the keyboard."""
 
 import unittest
 
 import harness
-from harness import APP_TITLE, SCREEN_WIDTH, SCREEN_HEIGHT
+from harness import APP_TITLE, MAIN_TITLE, SCREEN_WIDTH, SCREEN_HEIGHT
 
 
 
@@ -43,6 +43,21 @@ class LongMessage(unittest.TestCase):
             harness.WaitUntil(lambda: session.ClipboardText() == message, "the copied message")
             session.Key("Return")
             calc.WaitGone(box)
+
+
+class AtStart(unittest.TestCase):
+    def test_the_box_for_a_bad_stored_number_takes_the_keyboard(self):
+        ini = "[buckup]\nbool=1\nmain=abc\n"
+        with harness.Session() as session:
+            calc = harness.Calculator(session, ini).Start(waitForMain=False)
+            box = calc.WaitWindow(APP_TITLE)
+            # No activation by the test: Return goes where the keyboard is.
+            harness.WaitUntil(lambda: session.Tool("xdotool", "getwindowfocus").strip()
+                              == str(box), "the keyboard in the box")
+            session.Key("Return")
+            calc.WaitGone(box)
+            calc.window = calc.WaitWindow(MAIN_TITLE)
+            calc.Exit()
 
 
 if __name__ == "__main__":

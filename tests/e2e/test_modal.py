@@ -1,11 +1,50 @@
-"""The message window is modal for the window system too: a click on the calculator does
-not take the focus from it, and the keys reach it. On the task bar the program is listed
-once, by the application's title."""
+"""The message window and the error box are modal for the window system too: a click on the
+calculator neither takes the focus from them nor covers them, and the keys reach them. A close
+request from the task bar while one is open closes it first, then ends the program, which
+saves. On the task bar the program is listed once, by the application's title."""
 
+import time
 import unittest
 
 import harness
 from harness import APP_TITLE, MAIN_TITLE
+
+PLACE = "[pos]\ntop=100\nleft=200\n"
+
+
+def OpenMessage(calc):
+    calc.Keys("help")
+    return calc.WaitMessage()
+
+
+def OpenErrorBox(calc):
+    calc.Keys("5 / 0 =")
+    return calc.WaitWindow(APP_TITLE, exclude=(calc.window,))
+
+
+def HoldsFor(predicate, what, seconds=0.5):
+    """Fails unless predicate holds at every look during the next `seconds`: the window
+    manager answers a click a moment after it."""
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        if not predicate():
+            raise AssertionError(what)
+        time.sleep(0.02)
+
+
+def StaysAboveAfterAClick(test, session, calc, opened):
+    """The modal window `opened` is above the calculator after a click on its face, whatever
+    the window manager does with the click, and Return closes it."""
+    def Above():
+        stacking = session.Stacking()
+        return opened in stacking and stacking.index(opened) > stacking.index(calc.window)
+    harness.WaitUntil(Above, "the modal window above the calculator")
+    calc.Click(harness.BARE_FACE_POINT)
+    HoldsFor(Above, "the calculator came above the modal window after the click")
+    session.ParkPointer()
+    session.Key("Return")
+    calc.WaitGone(opened)
+    calc._CheckRunning()
 
 
 class Modal(unittest.TestCase):
@@ -33,6 +72,44 @@ class Modal(unittest.TestCase):
             calc.WaitGone(message)
             calc._CheckRunning()
             self.assertIn(calc.window, calc.Windows())
+
+
+class Above(unittest.TestCase):
+    def test_the_message_stays_above_the_calculator(self):
+        with harness.Running() as (session, calc):
+            StaysAboveAfterAClick(self, session, calc, OpenMessage(calc))
+
+    def test_the_error_box_stays_above_the_calculator(self):
+        with harness.Running() as (session, calc):
+            StaysAboveAfterAClick(self, session, calc, OpenErrorBox(calc))
+
+
+class CloseRequest(unittest.TestCase):
+    """The task bar's Close on the calculator while a modal window is open."""
+
+    def EndsAndSaves(self, open_):
+        with harness.Running(PLACE) as (session, calc):
+            opened = open_(calc)
+            session.CloseWindow(calc.window)
+            self.assertEqual(calc.WaitExit(), 0)
+            settings = calc.Settings()
+        self.assertEqual((settings[("pos", "left")], settings[("pos", "top")]), ("200", "100"))
+
+    def test_with_the_message_open_it_closes_first_then_the_program_ends_and_saves(self):
+        self.EndsAndSaves(OpenMessage)
+
+    def test_with_an_error_box_open_it_closes_first_then_the_program_ends_and_saves(self):
+        self.EndsAndSaves(OpenErrorBox)
+
+    def test_on_the_message_itself_only_the_message_closes(self):
+        with harness.Running() as (session, calc):
+            message = OpenMessage(calc)
+            session.CloseWindow(message)
+            calc.WaitGone(message)
+            calc._CheckRunning()
+            session.ParkPointer()
+            session.Type("5")
+            calc.WaitDisplay("5")
 
 
 class TaskBar(unittest.TestCase):

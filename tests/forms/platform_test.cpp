@@ -1,5 +1,6 @@
-// The window layer alone: regions, the error box text, the platform choice, and a plain form
-// with two keys over a stand-in face for the mouse rules, the inversion and the shapes.
+// The window layer's Qt backend alone: regions, the error box text, the platform choice, and a
+// plain form with two keys over a stand-in face for how Qt's events reach the window rules
+// (whose own tests are tests/window_rules), the inversion and the shapes.
 
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -243,12 +244,6 @@ INSTANTIATE_TEST_SUITE_P(
         MouseCase{"ClickRunsBetweenInversions",
                   {{Step::Press, L, 'A'}, {Step::Release, L, 'A'}},
                   "down A, click A, up A"},
-        MouseCase{"SlidingOffRunsNothing",
-                  {{Step::Press, L, 'A'}, {Step::Release, L, 'f'}},
-                  "down A, up A"},
-        MouseCase{"CaptureKeepsTheReleaseWithThePressedKey",
-                  {{Step::Press, L, 'A'}, {Step::Release, L, 'B'}},
-                  "down A, up A"},
         MouseCase{"SecondPressOfDoubleClickIsAClickToo",
                   {{Step::Press, L, 'A'},
                    {Step::Release, L, 'A'},
@@ -266,23 +261,9 @@ INSTANTIATE_TEST_SUITE_P(
         MouseCase{"RightClickFlashesAndOpensMenu",
                   {{Step::Press, R, 'A'}, {Step::Release, R, 'A'}},
                   "down A, up A, menu"},
-        MouseCase{"RightReleaseOverAnotherKeyInvertsThatOne",
-                  {{Step::Press, R, 'A'}, {Step::Release, R, 'B'}},
-                  "down A, up B, menu"},
-        MouseCase{
-            "RightOnBareFaceOpensMenu", {{Step::Press, R, 'f'}, {Step::Release, R, 'f'}}, "menu"},
         MouseCase{
             "MiddleFlashesOnly", {{Step::Press, M, 'A'}, {Step::Release, M, 'A'}}, "down A, up A"}),
     [](const auto& info) { return std::string(info.param.name); });
-
-TEST_F(KeyFormTest, TheLastCreatedVisibleLabelIsHitFirst) {
-  platform::Label& over = form.AddLabel("over");
-  over.SetBounds(15, 95, 30, 30);
-  EXPECT_EQ(form.LabelAt(platform::qt::FromQPoint(A())), &over);
-  over.SetVisible(false);
-  EXPECT_EQ(form.LabelAt(platform::qt::FromQPoint(A())), form.a);
-  EXPECT_EQ(form.LabelAt(platform::qt::FromQPoint(kBare)), nullptr);
-}
 
 TEST_F(KeyFormTest, PressOnBareFaceDragsButNotOnALabel) {
   const QPoint start = test::W(form).pos();
@@ -426,14 +407,14 @@ TEST_F(KeyFormTest, HintsShowTheLabelsOrTheWindowsTextAndLeaveAtAPress) {
   };
   mouse.Move(kBare + QPoint(-3, 1));  // a move to where the pointer already is is no move
   mouse.Move(A() + QPoint(1, 1));
-  EXPECT_FALSE(test::W(form).Hints().Showing());
+  EXPECT_FALSE(form.HintShowing());
   EXPECT_TRUE(test::WaitUntil([&] { return shows("ア"); }));
   mouse.Move(B());  // a label without a hint of its own shows the window's
   EXPECT_TRUE(test::WaitUntil([&] { return shows("窓"); }));
   mouse.Click(L, B());
-  EXPECT_FALSE(test::W(form).Hints().Showing());
+  EXPECT_FALSE(form.HintShowing());
   EXPECT_FALSE(QToolTip::isVisible());
-  EXPECT_FALSE(test::W(form).Hints().Pending());  // nothing runs until the pointer moves on
+  EXPECT_FALSE(test::W(form).hintTimer.isActive());  // nothing runs until the pointer moves on
 }
 
 // ---- keys, the clipboard and the decimal separator
@@ -497,7 +478,7 @@ INSTANTIATE_TEST_SUITE_P(
                 platform::kAlt}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(KeyFormTest, CtrlLetterArrivesAsItsLetterAndAReleaseAsItsPhysicalKey) {
+TEST_F(KeyFormTest, CtrlLetterArrivesAsItsLetterAndAReleaseAsItsPress) {
   std::vector<platform::KeyEvent> seen;
   form.OnKeyDown = [&](const platform::KeyEvent& key) { seen.push_back(key); };
   form.OnKeyUp = [&](const platform::KeyEvent& key) { seen.push_back(key); };
@@ -515,7 +496,7 @@ TEST_F(KeyFormTest, CtrlLetterArrivesAsItsLetterAndAReleaseAsItsPhysicalKey) {
   EXPECT_EQ(seen[0].modifiers, platform::kCtrl);
   EXPECT_EQ(seen[0].physical, 54u);
   EXPECT_EQ(seen[1].key, platform::KeyboardKey::Plus);
-  EXPECT_EQ(seen[2].key, platform::KeyboardKey::Equals);
+  EXPECT_EQ(seen[2].key, platform::KeyboardKey::Plus);
   EXPECT_EQ(seen[2].physical, seen[1].physical);
 }
 

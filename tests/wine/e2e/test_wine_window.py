@@ -1,9 +1,10 @@
 """mirukaru.exe under Wine: the first start, a sum and its settings file, the press feedback,
-the drag, the error box, and every way the program ends (the exit key, the window manager's
-close, Close on the program button, the end of the session), on a real X server with a real
-window manager."""
+the drag, the error box, the modal windows kept above the calculator, and every way the
+program ends (the exit key, the window manager's close, Close on the program button, also with
+a modal window open, the end of the session), on a real X server with a real window manager."""
 
 import itertools
+import time
 import unittest
 
 import wine_harness as wh
@@ -155,6 +156,55 @@ class Drag(unittest.TestCase):
                          tuple(map(str, final)))
 
 
+def ErrorBox(session, calc):
+    """The error box, once it is shown (the application window bears the same title but has
+    no size)."""
+    return harness.WaitUntil(
+        lambda: next((w for w in calc.Windows() if w != calc.window
+                      and session.Name(w) == APP_TITLE and session.Geometry(w)[2] > 1), None),
+        "the error box", wh.START_TIMEOUT)
+
+
+def OpenMessage(session, calc):
+    calc.Keys("help")
+    return calc.WaitMessage()
+
+
+def OpenErrorBox(session, calc):
+    calc.Keys("5 / 0 =")
+    return ErrorBox(session, calc)
+
+
+class Above(unittest.TestCase):
+    """A modal window stays above the calculator whatever is clicked, and takes the keys."""
+
+    def StaysAboveAfterAClick(self, open_):
+        with wh.Running() as (session, calc):
+            opened = open_(session, calc)
+
+            def Above():
+                stacking = session.Stacking()
+                return opened in stacking and stacking.index(opened) > stacking.index(calc.window)
+            harness.WaitUntil(Above, "the modal window above the calculator")
+            calc.Click(harness.BARE_FACE_POINT)
+            # The window manager answers the click a moment after it.
+            end = time.monotonic() + 1.0
+            while time.monotonic() < end:
+                self.assertTrue(Above(), "the calculator came above the modal window")
+                time.sleep(0.05)
+            session.ParkPointer()
+            session.Key("Return")
+            calc.WaitGone(opened)
+            calc._CheckRunning()
+            calc.Exit()
+
+    def test_the_message_stays_above_the_calculator(self):
+        self.StaysAboveAfterAClick(OpenMessage)
+
+    def test_the_error_box_stays_above_the_calculator(self):
+        self.StaysAboveAfterAClick(OpenErrorBox)
+
+
 class Errors(unittest.TestCase):
     def test_bad_stored_number_shows_the_error_box(self):
         ini = "[pos]\ntop=100\nleft=200\n[buckup]\nbool=1\nmain=abc\nmemorys=5\nekisyou=7\n"
@@ -172,7 +222,10 @@ class Errors(unittest.TestCase):
                 harness.SaveArtifact(expected, "wine-error-box-expected.png")
             self.assertEqual(picture, expected, "the error box differs from the system's error "
                              "box with that text and title (pictures in the artifacts)")
-            session.SendKeyTo(box, "Return")
+            # The box has the keyboard as it opens: no activation by the test.
+            harness.WaitUntil(lambda: session.Tool("xdotool", "getwindowfocus").strip()
+                              == str(box), "the keyboard in the box")
+            session.Key("Return")
             calc.window = calc.WaitWindow(MAIN_TITLE)
             calc.WaitGone(box)
             self.assertEqual(calc.Origin(), (200, 100))
@@ -208,28 +261,47 @@ class Errors(unittest.TestCase):
 class Ending(unittest.TestCase):
     """Each way of ending closes the calculator the orderly way, which writes the settings."""
 
-    def EndsAndSaves(self, end):
+    def EndsAndSaves(self, end, open_=None):
         with wh.Running(BACKUP_ON) as (session, calc):
             calc.Keys("4 2")
             session.ParkPointer()
             calc.WaitDisplay("42")
-            end(session, calc)
-            calc.WaitExit(wh.START_TIMEOUT)
+            application = calc.ApplicationWindow()
+            if open_ is not None:
+                opened = open_(session, calc)
+            end(session, calc, application)
+            self.assertEqual(calc.WaitExit(wh.START_TIMEOUT), 0)
+            if open_ is not None:
+                self.assertNotIn(opened, calc.Windows())
             settings = calc.Settings()
         self.assertEqual(settings.get(("buckup", "ekisyou")), "42")
         self.assertEqual(settings.get(("pos", "top")), str(CENTRED[1]))
 
     def test_exit_key(self):
-        self.EndsAndSaves(lambda session, calc: calc.Keys("exit"))
+        self.EndsAndSaves(lambda session, calc, application: calc.Keys("exit"))
 
     def test_window_manager_close(self):
-        self.EndsAndSaves(lambda session, calc: session.CloseWindow(calc.window))
+        self.EndsAndSaves(lambda session, calc, application: session.CloseWindow(calc.window))
 
     def test_close_on_the_program_button(self):
-        self.EndsAndSaves(lambda session, calc: session.CloseWindow(calc.ApplicationWindow()))
+        self.EndsAndSaves(lambda session, calc, application: session.CloseWindow(application))
+
+    def test_close_on_the_program_button_with_the_message_open(self):
+        self.EndsAndSaves(lambda session, calc, application: session.CloseWindow(application),
+                          OpenMessage)
+
+    def test_close_on_the_program_button_with_an_error_box_open(self):
+        with wh.Running() as (session, calc):
+            application = calc.ApplicationWindow()  # before the box, which bears its title
+            box = OpenErrorBox(session, calc)
+            session.CloseWindow(application)
+            self.assertEqual(calc.WaitExit(wh.START_TIMEOUT), 0)
+            self.assertNotIn(box, calc.Windows())
+            settings = calc.Settings()
+        self.assertEqual(settings.get(("pos", "top")), str(CENTRED[1]))
 
     def test_end_of_the_session(self):
-        self.EndsAndSaves(lambda session, calc: session.EndSession())
+        self.EndsAndSaves(lambda session, calc, application: session.EndSession())
 
 
 if __name__ == "__main__":

@@ -180,15 +180,6 @@ class WineSession(harness.Session):
         return [int(w, 16) for w in out.split("#", 1)[1].replace(",", " ").split()] \
             if "#" in out else []
 
-    def CloseWindow(self, window):
-        """Asks the window manager to close the window (_NET_CLOSE_WINDOW), as its close
-        button or Alt+F4 does: the window gets WM_DELETE_WINDOW."""
-        atom = self.x.InternAtom("_NET_CLOSE_WINDOW")
-        event = struct.pack("<BBHII", 33, 32, 0, window, atom) + struct.pack("<IIIII", 0, 2, 0, 0, 0)
-        # SendEvent to the root, SubstructureRedirect | SubstructureNotify.
-        self.x._Send(25, 0, struct.pack("<II", self.x.root, 0x180000) + event)
-        self.x.Sync()
-
     def SendKeyTo(self, window, *keys):
         """Types keys into the window, activating it first when it is not the active one."""
         if self.Tool("xdotool", "getactivewindow").strip() != str(window):
