@@ -1,6 +1,6 @@
 // The calculator window on the offscreen platform (the Qt backend): a digit key with its repaint of
-// the display, for a short display text and a long one. The display label draws only the tail that
-// fills it, so both should cost the same.
+// the display, for a short display text and a long one (the display label draws only the tail that
+// fills it, so both should cost the same); and a new result fitted to the display and repainted.
 
 #include <benchmark/benchmark.h>
 
@@ -31,6 +31,19 @@ void BM_DigitKeyAndDisplayRepaint(benchmark::State& state) {
   state.SetLabel(std::to_string(state.range(0)) + " characters before");
 }
 BENCHMARK(BM_DigitKeyAndDisplayRepaint)->Arg(1)->Arg(100000);
+
+// A result the display has not shown before, each time: its ink is measured at the sizes the
+// fit tries (here it fits at 12 px), then the display repaints.
+void BM_NewResultFittedAndRepainted(benchmark::State& state) {
+  TForm1 form(platform::Application::Instance(), BenchSettings());
+  form.Show();
+  unsigned long long serial = 0;
+  for (auto _ : state) {
+    form.SetDisplayText(core::Text("0." + std::to_string(100000000000000ULL + ++serial * 7919)));
+    form.Backend().repaint(platform::qt::ToQRect(form.ekisyou->Bounds()));
+  }
+}
+BENCHMARK(BM_NewResultFittedAndRepainted);
 
 void BM_InvertKeyPair(benchmark::State& state) {
   TForm1 form(platform::Application::Instance(), BenchSettings());

@@ -157,8 +157,9 @@ void TForm1::CreateLabels() {
   memory = &AddLabel("memory");
   memory->SetBounds(16, 38, 8, 11);
   memory->SetFont({"ＭＳ Ｐゴシック", 11, false, false});
-  // The mark keeps the design's rectangle whatever the font measures, so that a lit mark takes
-  // no more of the display's clicks than the design gives it.
+  // Sized to its text (about 8 x 11), so the glyph is whole in whatever font stands in; lit,
+  // it lies over the display's top-left corner and takes the presses there.
+  memory->SetAutoSize(true);
   memory->SetText("M");
   memory->SetAccessibility({platform::Accessible::Role::StaticText, "メモリー"});
 
@@ -219,7 +220,9 @@ void TForm1::SetDisplayText(core::Text text) {
     // The mark is measured once: every cut text asks for it.
     const bool mark = utf8 == forms::kContinuedMark && pixelSize == forms::kDisplayMinimumSize;
     if (mark && markWidth_ >= 0) return markWidth_;
-    const int width = platform::MeasureText({"ＭＳ 明朝", pixelSize, true, true}, utf8).width;
+    const int width = platform::WidthShownWhole(
+        platform::MeasureTextExtent({"ＭＳ 明朝", pixelSize, true, true}, utf8),
+        platform::HorizontalAlign::Right);
     if (mark) markWidth_ = width;
     return width;
   };

@@ -16,16 +16,21 @@ bool ContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) ==
 }  // namespace
 
 DisplayFit FitDisplay(std::string_view text, int width, const MeasureText& measure) {
-  // Most texts fit at the designed size; one that does not fit at the smallest size is not
-  // tried at the sizes between.
+  // Most texts fit at the designed size. Below it, widths grow with the size, nearly in
+  // proportion: the first size tried is the one the designed size's width gives, and the
+  // search walks up or down from there, so a text is measured at two or three sizes, not at
+  // every one; a text that does not fit at the smallest size is cut.
   if (text.size() <= kMeasuredBytes) {
-    if (measure(text, kDisplayFontSize) <= width)
-      return {kDisplayFontSize, std::string(text), false};
-    if (measure(text, kDisplayMinimumSize) <= width) {
-      for (int size = kDisplayFontSize - 1; size > kDisplayMinimumSize; --size) {
-        if (measure(text, size) <= width) return {size, std::string(text), false};
-      }
-      return {kDisplayMinimumSize, std::string(text), false};
+    const int full = measure(text, kDisplayFontSize);
+    if (full <= width) return {kDisplayFontSize, std::string(text), false};
+    int size = std::clamp(kDisplayFontSize * width / std::max(full, 1), kDisplayMinimumSize,
+                          kDisplayFontSize - 1);
+    if (measure(text, size) <= width) {
+      while (size + 1 < kDisplayFontSize && measure(text, size + 1) <= width) ++size;
+      return {size, std::string(text), false};
+    }
+    while (size > kDisplayMinimumSize) {
+      if (measure(text, --size) <= width) return {size, std::string(text), false};
     }
   }
   const int room = width - measure(kContinuedMark, kDisplayMinimumSize);

@@ -13,9 +13,9 @@
 namespace forms {
 
 // The display font's sizes in pixels: its designed size, and the smallest size a text is drawn
-// at. At 9 px the display font (half-width characters of 0.5 em) fits 23 characters into the
-// 105-pixel display, so every result the format can give (at most 22 characters, such as
-// "-1.23456789012345E-300") is shown whole.
+// at. At 9 px the display font (half-width characters of 0.5 em) fits 22 characters, the
+// slant of the last one and a clear column into the 105-pixel display, so every result the
+// format can give (at most 22 characters, such as "-1.23456789012345E-300") is shown whole.
 inline constexpr int kDisplayFontSize = 21;
 inline constexpr int kDisplayMinimumSize = 9;
 // Drawn at the left of a text cut at the minimum size: the text goes on to the left.
@@ -30,12 +30,14 @@ struct DisplayFit {
   friend bool operator==(const DisplayFit&, const DisplayFit&) = default;
 };
 
-// Width in pixels of a UTF-8 text in the display font at a pixel size.
+// The width in pixels the display needs to show a UTF-8 text whole in its font at a pixel
+// size: the text's ink, the slant of its last glyph included, and the clear column between
+// the ink and the display's right edge.
 using MeasureText = std::function<int(std::string_view utf8, int pixelSize)>;
 
 // The largest size from kDisplayFontSize down to kDisplayMinimumSize at which `text` fits
-// into `width` pixels. When none does: the minimum size, and kContinuedMark followed by the
-// longest tail of `text` (whole characters) that fits beside it.
+// into `width` pixels (widths growing with the size). When none does: the minimum size, and
+// kContinuedMark followed by the longest tail of `text` (whole characters) that fits beside it.
 DisplayFit FitDisplay(std::string_view text, int width, const MeasureText& measure);
 
 }  // namespace forms

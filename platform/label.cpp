@@ -1,12 +1,50 @@
-// Label, the same for every backend: geometry, text, font, colours and the auto-size rule; it
-// asks its window to repaint what changes. The window measures (through the backend's
-// MeasureText) and the backend draws.
+// Label, the same for every backend: geometry, text, font, colours, the auto-size rule and
+// where a text is placed by its ink; it asks its window to repaint what changes. The window
+// measures (platform/text_extent.cpp, through the backend's FindTextExtent) and the backend
+// draws.
 
 #include "platform/label.h"
+
+#include <algorithm>
 
 #include "platform/window_rules.h"
 
 namespace platform {
+
+int WidthShownWhole(const TextExtent& extent, HorizontalAlign align) {
+  if (!extent.HasInk()) return extent.box.width;
+  switch (align) {
+    case HorizontalAlign::Left:
+      return std::max(extent.box.width, extent.inkRight) + std::max(0, -extent.inkLeft);
+    case HorizontalAlign::Center:
+      return extent.inkRight - extent.inkLeft;
+    case HorizontalAlign::Right:
+      return extent.inkRight - extent.inkLeft + kInkMargin;
+  }
+  return extent.box.width;
+}
+
+int TextBoxLeft(const Rect& bounds, HorizontalAlign align, const TextExtent& extent) {
+  if (!extent.HasInk()) {
+    switch (align) {
+      case HorizontalAlign::Left:
+        return bounds.left;
+      case HorizontalAlign::Center:
+        return bounds.left + (bounds.width - extent.box.width) / 2;
+      case HorizontalAlign::Right:
+        return bounds.Right() - extent.box.width;
+    }
+  }
+  switch (align) {
+    case HorizontalAlign::Left:
+      return bounds.left + std::max(0, -extent.inkLeft);
+    case HorizontalAlign::Center:
+      return bounds.left + (bounds.width - (extent.inkRight - extent.inkLeft)) / 2 - extent.inkLeft;
+    case HorizontalAlign::Right:
+      return bounds.Right() - kInkMargin - extent.inkRight;
+  }
+  return bounds.left;
+}
 
 Label::Label(WindowRules& owner, std::string name) : owner_(owner), name_(std::move(name)) {}
 

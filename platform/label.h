@@ -4,14 +4,20 @@
 // text, font, colours, alignment, visibility, hint, handlers) that its form draws, hit-tests
 // and routes mouse presses to. Changing what it shows repaints its rectangle. The label itself
 // is the same for every backend (platform/label.cpp); measuring and drawing text are the
-// backend's (MeasureText below, and the form's rendering).
+// backend's (FindTextExtent below, and the form's rendering).
 //
 // Text is drawn with tabs expanded and "&" underlining the next character ("&&" draws one),
-// clipped to the rectangle. An auto-sized label takes the size of its text (one line per line
-// break; an empty text measures as one space).
+// clipped to the rectangle. It is placed by its ink, not by its advance: a slanted or
+// overhanging last glyph reaches past its advance, and the clip would cut it. A left-aligned
+// text starts at the left edge (further in where its ink reaches left of its start); a
+// right-aligned one ends one clear column before the right edge; a centred one has its ink in
+// the middle (the lines of a text of several lines start at the left of its box). An
+// auto-sized label takes the size of its text, ink included (one line per line break; an
+// empty text measures as one space).
 //
 // Who calls it: the forms (through Form::AddLabel) and the backends. It lives in the window
-// rules' library (platform/window_rules.h), which measures through its window.
+// rules' library (platform/window_rules.h), which measures through its window; the measuring
+// functions below that need the backend are in platform/text_extent.cpp.
 
 #include <functional>
 #include <optional>
@@ -108,10 +114,44 @@ class Label {
   Accessible accessible_;
 };
 
-// ---- defined by the backend (a form measures its labels with it)
+// Where a text lies when its layout box is drawn with its left edge at x 0. The box is the
+// layout (the advance of the longest line by the lines' height, at least one line's height);
+// the columns inkLeft to inkRight - 1 hold its ink: every pixel the drawn text touches, the
+// slant of an italic and the overhang of the last glyph included, so it may reach left of 0
+// or past the box. A text without ink (blanks) has inkLeft == inkRight.
+struct TextExtent {
+  Size box;
+  int inkLeft = 0;
+  int inkRight = 0;
 
-// The size `text` (UTF-8) needs in `font`, with the label's drawing rules (tabs, "&", one line
-// per line break, an empty text measuring as one space, at least one line's height).
+  bool HasInk() const { return inkRight > inkLeft; }
+  friend bool operator==(const TextExtent&, const TextExtent&) = default;
+};
+
+// The clear column between a right-aligned text's ink and its label's right edge.
+inline constexpr int kInkMargin = 1;
+
+// The extent of `text` (UTF-8) in `font` with the label's drawing rules (tabs, "&", one line
+// per line break, an empty text measuring as one space). Measured once per font and text:
+// later calls, such as every repaint, find it again.
+TextExtent MeasureTextExtent(const FontDescription& font, std::string_view text);
+
+// The size a label needs to show `text` whole when aligned left (what an auto-sized label
+// takes): its layout box widened to its ink.
 Size MeasureText(const FontDescription& font, std::string_view text);
+
+// The narrowest label that shows a text of `extent` whole with alignment `align`.
+int WidthShownWhole(const TextExtent& extent, HorizontalAlign align);
+
+// Where a label of `bounds` with alignment `align` puts the left edge of its text's layout
+// box (window pixels); the backends lay the text out from that box's left edge, as they do
+// when they find its extent.
+int TextBoxLeft(const Rect& bounds, HorizontalAlign align, const TextExtent& extent);
+
+// ---- defined by the backend
+
+// Draws `text` as a label draws it into a picture of its own and finds the columns of its ink
+// (MeasureTextExtent keeps what this finds).
+TextExtent FindTextExtent(const FontDescription& font, std::string_view text);
 
 }  // namespace platform

@@ -1,11 +1,12 @@
-// The Qt backend's text: fonts from their descriptions, measuring (MeasureText),
-// drawing a label, the conversions of pictures, and the OK button's tick.
+// The Qt backend's text: fonts from their descriptions, finding where a text's ink lies
+// (FindTextExtent), drawing a label, the conversions of pictures, and the OK button's tick.
 
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPixmap>
 #include <algorithm>
 #include <deque>
+#include <vector>
 
 #include "platform/label.h"
 #include "platform/qt/backend.h"
@@ -16,31 +17,17 @@ namespace {
 
 constexpr int kTextFlags = Qt::TextShowMnemonic | Qt::TextExpandTabs;
 
-int AlignmentOf(const Label& label) {
-  int flags = 0;
-  switch (label.HAlign()) {
-    case HorizontalAlign::Left:
-      flags |= Qt::AlignLeft;
-      break;
-    case HorizontalAlign::Center:
-      flags |= Qt::AlignHCenter;
-      break;
-    case HorizontalAlign::Right:
-      flags |= Qt::AlignRight;
-      break;
-  }
+// A text is laid out from the left of its box; the label places the box (TextBoxLeft).
+int VerticalAlignmentOf(const Label& label) {
   switch (label.VAlign()) {
     case VerticalAlign::Top:
-      flags |= Qt::AlignTop;
-      break;
+      return Qt::AlignTop;
     case VerticalAlign::Center:
-      flags |= Qt::AlignVCenter;
-      break;
+      return Qt::AlignVCenter;
     case VerticalAlign::Bottom:
-      flags |= Qt::AlignBottom;
-      break;
+      return Qt::AlignBottom;
   }
-  return flags;
+  return Qt::AlignTop;
 }
 
 }  // namespace
@@ -103,20 +90,53 @@ QIcon TickIcon(qreal ratio) {
 
 }  // namespace qt
 
-Size MeasureText(const FontDescription& font, std::string_view text) {
-  const QFontMetrics metrics(qt::QtFont(font));
+TextExtent FindTextExtent(const FontDescription& font, std::string_view text) {
+  const QFont& qfont = qt::QtFont(font);
+  const QFontMetrics metrics(qfont);
   const QString measured = text.empty() ? QStringLiteral(" ") : qt::ToQString(text);
   const QSize size = metrics.size(kTextFlags, measured);
-  return {size.width(), std::max(size.height(), metrics.height())};
+  TextExtent extent;
+  extent.box = {size.width(), std::max(size.height(), metrics.height())};
+  // The text drawn as a label draws it, at a whole pixel, with an em of room on every side for
+  // the ink that reaches out of the box; then the columns any pixel of it touches.
+  const int room = font.pixelSize + 2;
+  // (Text draws into 32-bit pixels twice as fast as into 8-bit alpha.)
+  QImage picture(extent.box.width + 2 * room, extent.box.height + 2 * room,
+                 QImage::Format_ARGB32_Premultiplied);
+  picture.fill(Qt::transparent);
+  {
+    QPainter painter(&picture);
+    painter.setFont(qfont);
+    painter.setPen(Qt::black);
+    painter.drawText(QRect(room, room, extent.box.width, extent.box.height),
+                     Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip | kTextFlags, measured);
+  }
+  const int width = picture.width(), height = picture.height();
+  std::vector<QRgb> inked(static_cast<size_t>(width), 0);
+  for (int y = 0; y < height; ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+    for (int x = 0; x < width; ++x) inked[static_cast<size_t>(x)] |= line[x];
+  }
+  const auto touched = [](QRgb pixel) { return qAlpha(pixel) != 0; };
+  const auto first = std::find_if(inked.begin(), inked.end(), touched);
+  if (first == inked.end()) return extent;
+  const auto last = std::find_if(inked.rbegin(), inked.rend(), touched);
+  extent.inkLeft = static_cast<int>(first - inked.begin()) - room;
+  extent.inkRight = static_cast<int>(inked.rend() - last) - room;
+  return extent;
 }
 
 void DrawLabel(QPainter& painter, const Label& label) {
   const QRect rect = qt::ToQRect(label.Bounds());
   if (label.Background()) painter.fillRect(rect, qt::ToQColor(*label.Background()));
   if (label.Text().empty()) return;
+  const TextExtent extent = MeasureTextExtent(label.Font(), label.Text());
+  const QRect box(TextBoxLeft(label.Bounds(), label.HAlign(), extent), rect.top(), extent.box.width,
+                  rect.height());
   painter.setFont(qt::QtFont(label.Font()));
   painter.setPen(qt::ToQColor(label.TextColor()));
-  painter.drawText(rect, AlignmentOf(label) | kTextFlags, qt::ToQString(label.Text()));
+  painter.drawText(box, Qt::AlignLeft | VerticalAlignmentOf(label) | Qt::TextDontClip | kTextFlags,
+                   qt::ToQString(label.Text()));
 }
 
 }  // namespace platform

@@ -1,6 +1,6 @@
 // Texts and fonts of the Win32 backend: UTF-8 <-> UTF-16 at the boundary of the Windows calls,
 // the fonts by the names the windows give (CreateFontW, with a Japanese stand-in when the
-// system lacks one), and the measuring and drawing of label texts with DrawTextW.
+// system lacks one), and finding where a label text's ink lies and drawing it with DrawTextW.
 //
 // Who calls it: the other files of platform/win32 and, through label.h, the forms.
 
@@ -9,6 +9,7 @@
 #include <map>
 #include <mutex>
 #include <tuple>
+#include <vector>
 
 #include "platform/win32/backend.h"
 
@@ -163,32 +164,25 @@ void DrawLabel(HDC dc, const Label& label) {
   }
   if (label.Text().empty()) return;
   const std::wstring text = Wide(label.Text());
+  // The text is laid out from the left of its box; the label places the box by its ink.
+  const TextExtent extent = MeasureTextExtent(label.Font(), label.Text());
+  RECT box{TextBoxLeft(bounds, label.HAlign(), extent), rect.top, 0, rect.bottom};
+  box.right = box.left + extent.box.width;
   const int spacing = SetTextCharacterExtra(dc, BoldSpacing(label.Font()));
   HGDIOBJ old = SelectObject(dc, FontFor(label.Font()));
   const Color color = label.TextColor();
   SetTextColor(dc, RGB(color.red, color.green, color.blue));
   SetBkMode(dc, TRANSPARENT);
-  UINT flags = kLabelTextFlags;
-  switch (label.HAlign()) {
-    case HorizontalAlign::Left:
-      flags |= DT_LEFT;
-      break;
-    case HorizontalAlign::Center:
-      flags |= DT_CENTER;
-      break;
-    case HorizontalAlign::Right:
-      flags |= DT_RIGHT;
-      break;
-  }
+  const UINT flags = kLabelTextFlags | DT_LEFT;
   if (label.VAlign() != VerticalAlign::Top) {
-    RECT need = rect;
+    RECT need = box;
     DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &need, flags | DT_CALCRECT);
-    const int spare = (rect.bottom - rect.top) - (need.bottom - need.top);
-    rect.top += label.VAlign() == VerticalAlign::Center ? spare / 2 : spare;
+    const int spare = (box.bottom - box.top) - (need.bottom - need.top);
+    box.top += label.VAlign() == VerticalAlign::Center ? spare / 2 : spare;
   }
   const int saved = SaveDC(dc);
   IntersectClipRect(dc, bounds.left, bounds.top, bounds.Right(), bounds.Bottom());
-  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &rect, flags);
+  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &box, flags);
   RestoreDC(dc, saved);
   SelectObject(dc, old);
   SetTextCharacterExtra(dc, spacing);
@@ -198,26 +192,63 @@ void DrawLabel(HDC dc, const Label& label) {
 
 namespace platform {
 
-Size MeasureText(const FontDescription& font, std::string_view text) {
+TextExtent FindTextExtent(const FontDescription& font, std::string_view text) {
   const std::wstring wide = win32::Wide(text.empty() ? std::string_view(" ") : text);
   HDC dc = win32::MeasuringDc();
   const int spacing = SetTextCharacterExtra(dc, win32::BoldSpacing(font));
-  HGDIOBJ old = SelectObject(dc, win32::FontFor(font));
+  HGDIOBJ oldFont = SelectObject(dc, win32::FontFor(font));
+  const UINT flags = win32::kLabelTextFlags | DT_LEFT;
   RECT need{0, 0, 0, 0};
-  DrawTextW(dc, wide.c_str(), static_cast<int>(wide.size()), &need,
-            win32::kLabelTextFlags | DT_CALCRECT | DT_LEFT);
+  DrawTextW(dc, wide.c_str(), static_cast<int>(wide.size()), &need, flags | DT_CALCRECT);
   TEXTMETRICW metrics{};
   GetTextMetricsW(dc, &metrics);
-  // A slanted last character reaches past its advance: the text needs that much more.
-  int overhang = 0;
-  ABC last{};
-  if (!wide.empty() && GetCharABCWidthsW(dc, wide.back(), wide.back(), &last) && last.abcC < 0) {
-    overhang = -last.abcC;
+  TextExtent extent;
+  extent.box = {need.right - need.left, std::max<int>(need.bottom - need.top, metrics.tmHeight)};
+  // The system reports no slant for the italic it makes up from an upright face (neither the
+  // character widths nor the glyph outlines carry it): the text is drawn as a label draws it,
+  // white on black into a picture with an em of room on every side, and the columns any of its
+  // pixels touch are its ink.
+  const int room = font.pixelSize + 2;
+  const int width = extent.box.width + 2 * room;
+  const int height = extent.box.height + 2 * room;
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;  // top-down rows
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP picture = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (picture != nullptr) {
+    HGDIOBJ oldPicture = SelectObject(dc, picture);
+    RECT all{0, 0, width, height};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    SetTextColor(dc, RGB(255, 255, 255));
+    SetBkMode(dc, TRANSPARENT);
+    RECT box{room, room, room + extent.box.width, room + extent.box.height};
+    DrawTextW(dc, wide.c_str(), static_cast<int>(wide.size()), &box, flags);
+    GdiFlush();
+    const auto* pixels = static_cast<const DWORD*>(bits);
+    std::vector<bool> inked(static_cast<size_t>(width), false);
+    for (int y = 0; y < height; ++y) {
+      const DWORD* line = pixels + static_cast<ptrdiff_t>(y) * width;
+      for (int x = 0; x < width; ++x) {
+        if ((line[x] & 0xFFFFFF) != 0) inked[static_cast<size_t>(x)] = true;
+      }
+    }
+    const auto first = std::find(inked.begin(), inked.end(), true);
+    if (first != inked.end()) {
+      const auto last = std::find(inked.rbegin(), inked.rend(), true);
+      extent.inkLeft = static_cast<int>(first - inked.begin()) - room;
+      extent.inkRight = static_cast<int>(inked.rend() - last) - room;
+    }
+    SelectObject(dc, oldPicture);
+    DeleteObject(picture);
   }
-  SelectObject(dc, old);
+  SelectObject(dc, oldFont);
   SetTextCharacterExtra(dc, spacing);
-  return {need.right - need.left + overhang,
-          std::max<int>(need.bottom - need.top, metrics.tmHeight)};
+  return extent;
 }
 
 }  // namespace platform

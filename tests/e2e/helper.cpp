@@ -9,8 +9,17 @@
 //       a critical message box with one OK button, as the program's error box should look
 //   mirukaru-e2e-helper display TEXT FILE.ppm [PIXELS]
 //       TEXT in black on the display glass's colour as the calculator's display draws it
-//       (105 x 18, the display font, right- and top-aligned, clipped); with PIXELS, in the
-//       display font of that size, right-aligned and in the middle of the height
+//       (105 x 18, the display font, its ink ending one column before the right edge, and
+//       top-aligned, clipped); with PIXELS, in the display font of that size, its ink so
+//       placed, in the middle of the height
+//   mirukaru-e2e-helper display-whole TEXT PIXELS FILE.ppm
+//       TEXT in the display font of PIXELS pixels, black on the display glass's colour, drawn
+//       whole: a picture of the label's 18 rows, as wide as the text's box with 30 columns of
+//       glass on either side, the text from the left of its box (x 30) and vertically as the
+//       display places that size; nothing is clipped left or right
+//   mirukaru-e2e-helper glyph FAMILY PIXELS TEXT FILE.ppm
+//       TEXT in the regular font FAMILY of PIXELS pixels, black on the display glass's colour,
+//       whole, with 10 columns and rows of glass around its box
 //   mirukaru-e2e-helper text-width FAMILY PIXELS TEXT
 //       prints the width in pixels of TEXT in the bold font FAMILY of PIXELS pixels
 
@@ -73,24 +82,78 @@ int RunErrorBox(int argc, char** argv) {
   return 0;
 }
 
-int RunDisplay(int argc, char** argv) {
-  int pixels = 21;
-  if ((argc != 4 && argc != 5) || (argc == 5 && !ParseInt(argv[4], pixels))) return 2;
-  QImage image(105, 18, QImage::Format_RGB32);
-  image.fill(QColor(0xD5, 0xDC, 0xBA));
+QFont DisplayFont(int pixels) {
   QFont font(QStringLiteral("IPAMincho"));
   font.setPixelSize(pixels);
   font.setBold(true);
   font.setItalic(true);
+  return font;
+}
+
+constexpr int kDisplayWidth = 105, kDisplayHeight = 18;
+const QColor kGlass(0xD5, 0xDC, 0xBA);
+
+// The text drawn whole from the left of its box at x `glass`, with that many columns of glass
+// on either side, in the label's rows: the designed size from their top, a smaller one in
+// their middle.
+QImage WholeDisplay(const QString& text, int pixels, int glass) {
+  const QFont font = DisplayFont(pixels);
+  const int width = QFontMetrics(font).size(Qt::TextSingleLine, text).width();
+  QImage image(width + 2 * glass, kDisplayHeight, QImage::Format_RGB32);
+  image.fill(kGlass);
   QPainter painter(&image);
   painter.setFont(font);
   painter.setPen(Qt::black);
-  painter.drawText(
-      image.rect(),
-      Qt::AlignRight | (argc == 5 ? Qt::AlignVCenter : Qt::AlignTop) | Qt::TextSingleLine,
-      QString::fromUtf8(argv[2]));
-  painter.end();
+  painter.drawText(QRect(glass, 0, width, kDisplayHeight),
+                   Qt::AlignLeft | (pixels == 21 ? Qt::AlignTop : Qt::AlignVCenter) |
+                       Qt::TextSingleLine | Qt::TextDontClip,
+                   text);
+  return image;
+}
+
+// The display's picture: the whole drawing placed so that its last inked column is the one
+// before the label's last, and cut to the label.
+int RunDisplay(int argc, char** argv) {
+  int pixels = 21;
+  if ((argc != 4 && argc != 5) || (argc == 5 && !ParseInt(argv[4], pixels))) return 2;
+  const QImage whole = WholeDisplay(QString::fromUtf8(argv[2]), pixels, kDisplayWidth);
+  int last = whole.width() - 1;
+  const auto inked = [&whole](int x) {
+    for (int y = 0; y < whole.height(); ++y) {
+      if (whole.pixelColor(x, y) != kGlass) return true;
+    }
+    return false;
+  };
+  while (last > 0 && !inked(last)) --last;
+  const QImage image = whole.copy(last - (kDisplayWidth - 2), 0, kDisplayWidth, kDisplayHeight);
   return image.save(QString::fromUtf8(argv[3]), "PPM") ? 0 : 1;
+}
+
+int RunDisplayWhole(int argc, char** argv) {
+  int pixels = 0;
+  if (argc != 5 || !ParseInt(argv[3], pixels)) return 2;
+  return WholeDisplay(QString::fromUtf8(argv[2]), pixels, 30)
+                 .save(QString::fromUtf8(argv[4]), "PPM")
+             ? 0
+             : 1;
+}
+
+int RunGlyph(int argc, char** argv) {
+  int pixels = 0;
+  if (argc != 6 || !ParseInt(argv[3], pixels)) return 2;
+  QFont font(QString::fromUtf8(argv[2]));
+  font.setPixelSize(pixels);
+  const QString text = QString::fromUtf8(argv[4]);
+  constexpr int kGlass = 10;
+  const QSize box = QFontMetrics(font).size(0, text);
+  QImage image(box + QSize(2 * kGlass, 2 * kGlass), QImage::Format_RGB32);
+  image.fill(QColor(0xD5, 0xDC, 0xBA));
+  QPainter painter(&image);
+  painter.setFont(font);
+  painter.setPen(Qt::black);
+  painter.drawText(QRect(QPoint(kGlass, kGlass), box), Qt::AlignLeft | Qt::AlignTop, text);
+  painter.end();
+  return image.save(QString::fromUtf8(argv[5]), "PPM") ? 0 : 1;
 }
 
 int RunTextWidth(int argc, char** argv) {
@@ -107,12 +170,15 @@ int RunTextWidth(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   const std::string_view mode = argc > 1 ? argv[1] : "";
-  if (mode == "display" || mode == "text-width") qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (mode == "display" || mode == "display-whole" || mode == "glyph" || mode == "text-width")
+    qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   int status = 2;
   if (mode == "backdrop") status = RunBackdrop(argc, argv);
   if (mode == "error-box") status = RunErrorBox(argc, argv);
   if (mode == "display") status = RunDisplay(argc, argv);
+  if (mode == "display-whole") status = RunDisplayWhole(argc, argv);
+  if (mode == "glyph") status = RunGlyph(argc, argv);
   if (mode == "text-width") status = RunTextWidth(argc, argv);
   if (status == 2) std::cerr << "usage: see the top of tests/e2e/helper.cpp\n";
   return status;

@@ -135,12 +135,12 @@ class TaskBar(unittest.TestCase):
 
 class Marks(unittest.TestCase):
     def test_the_memory_mark_takes_only_its_design_rectangle(self):
-        # The mark is 8 x 11 at (16, 38): with it lit, a click at (24, 49), just outside it,
-        # reaches the display and shows its text.
+        # The mark at (16, 38) is sized to its "M" (10 x 12 here): with it lit, a click at
+        # (26, 50), just outside it, reaches the display and shows its text.
         with harness.Running("[buckup]\nbool=1\n[display]\nmemory=1\n") as (session, calc):
             session.ParkPointer()
             harness.WaitUntil(lambda: "memory" in calc.Marks(), "the memory mark")
-            calc.Click((24, 49))
+            calc.Click((26, 50))
             message = calc.WaitMessage()
             session.Key("Return")
             calc.WaitGone(message)

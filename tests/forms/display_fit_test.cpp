@@ -1,5 +1,6 @@
 // The display's fit rule with a made-up font whose characters are all half an em wide (as the
-// display font's digits, signs and letters are), and with the display's real width.
+// display font's digits, signs and letters are), and with the display's real width; and with
+// the same font measured by its ink, a slant and a clear column added.
 
 #include <gtest/gtest.h>
 
@@ -56,6 +57,30 @@ INSTANTIATE_TEST_SUITE_P(Display, FitWholeTest,
                                            FitCase{"LongestResult", "-1.23456789012345E-300", 9},
                                            FitCase{"Largest", "1.79769313486232E308", 10}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Measured by the ink, a slanted last glyph and the clear column beside it take some more
+// pixels, which grow with the size: the size chosen is still the largest whole one that fits,
+// whatever the text's length, and the text is cut only when it fits at no size.
+TEST(FitDisplayTest, TheLargestSizeThatFitsByTheInk) {
+  const auto ink = [](std::string_view utf8, int size) {
+    return HalfEm(utf8, size) + size / 4 + 1;
+  };
+  for (size_t length = 1; length <= 30; ++length) {
+    const std::string text(length, '8');
+    int largest = 0;
+    for (int size = forms::kDisplayFontSize; size >= forms::kDisplayMinimumSize && !largest;
+         --size) {
+      if (ink(text, size) <= kWidth) largest = size;
+    }
+    const DisplayFit fit = FitDisplay(text, kWidth, ink);
+    if (largest) {
+      EXPECT_EQ(fit, (DisplayFit{largest, text, false})) << length;
+    } else {
+      EXPECT_TRUE(fit.cut) << length;
+      EXPECT_LE(ink(fit.shown, fit.pixelSize), kWidth) << length;
+    }
+  }
+}
 
 TEST(FitDisplayTest, BeyondTheMinimumTheTailFollowsTheMark) {
   const std::string text = "12345678901234567890123456789";  // 29 characters

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QPainter>
 #include <array>
 #include <ostream>
 
@@ -304,7 +305,9 @@ TEST_F(FormsTest, TheDisplayDrawsALongTextSmallerOrItsTailBehindTheMark) {
   form1->SetDisplayText("0.333333333333333");
   EXPECT_EQ(form1->ekisyou->Text(), "0.333333333333333");
   EXPECT_LT(form1->ekisyou->Font().pixelSize, forms::kDisplayFontSize);
-  EXPECT_LE(platform::MeasureText(form1->ekisyou->Font(), form1->ekisyou->Text()).width,
+  EXPECT_LE(platform::WidthShownWhole(
+                platform::MeasureTextExtent(form1->ekisyou->Font(), form1->ekisyou->Text()),
+                platform::HorizontalAlign::Right),
             form1->ekisyou->Width());
   EXPECT_EQ(form1->ekisyou->VAlign(), platform::VerticalAlign::Center);
 
@@ -320,11 +323,62 @@ TEST_F(FormsTest, TheDisplayDrawsALongTextSmallerOrItsTailBehindTheMark) {
   EXPECT_EQ(form1->ekisyou->VAlign(), platform::VerticalAlign::Top);
 }
 
-TEST_F(FormsTest, TheMemoryMarkKeepsTheDesignRectangle) {
+// The lit mark lies at its place, sized to its "M", whose ink it holds whole: the columns the
+// lit mark darkens are as many as the glyph drawn unclipped has. Over the display's corner a
+// press goes to the mark while it is lit and to the display while it is not.
+TEST_F(FormsTest, TheMemoryMarkIsSizedToItsTextOverTheDisplaysCorner) {
   Start();
+  const QImage unlit = test::Grab(*form1);
   form1->ShowIndicator(core::Indicator::Memory, true);
-  EXPECT_EQ(form1->memory->Bounds(), (platform::Rect{16, 38, 8, 11}));
-  EXPECT_EQ(form1->LabelAt({24, 49}), form1->ekisyou);
+  const platform::Rect mark = form1->memory->Bounds();
+  EXPECT_EQ(mark.left, 16);
+  EXPECT_EQ(mark.top, 38);
+  EXPECT_EQ(mark.GetSize(), platform::MeasureText(form1->memory->Font(), "M"));
+  EXPECT_GE(mark.width, 8);
+
+  const auto darkColumns = [](const QImage& image, const QRect& area, const QImage* before) {
+    int columns = 0;
+    for (int x = area.left(); x <= area.right(); ++x) {
+      bool dark = false;
+      for (int y = area.top(); y <= area.bottom() && !dark; ++y) {
+        dark =
+            qGray(image.pixel(x, y)) < 100 && (!before || image.pixel(x, y) != before->pixel(x, y));
+      }
+      columns += dark;
+    }
+    return columns;
+  };
+  const QImage lit = test::Grab(*form1);
+  QImage glyph(40, 30, QImage::Format_RGB32);
+  glyph.fill(Qt::white);
+  {
+    QPainter painter(&glyph);
+    painter.setFont(platform::qt::QtFont(form1->memory->Font()));
+    painter.setPen(Qt::black);
+    painter.drawText(10, 20, QStringLiteral("M"));
+  }
+  const int whole = darkColumns(glyph, glyph.rect(), nullptr);
+  EXPECT_GE(whole, 8);
+  EXPECT_EQ(darkColumns(lit, test::Rect(*form1->memory), &unlit), whole);
+
+  struct Press {
+    platform::Point at;
+    platform::Label* lit;
+    platform::Label* unlit;
+  };
+  const Press presses[] = {
+      {{19, 44}, form1->memory, form1->ekisyou},                               // the corner
+      {{mark.Right() - 1, mark.Bottom() - 1}, form1->memory, form1->ekisyou},  // its last pixel
+      {{mark.Right(), 44}, form1->ekisyou, form1->ekisyou},                    // right of it
+      {{19, mark.Bottom()}, form1->ekisyou, form1->ekisyou},                   // below it
+      {{16, 39}, form1->memory, nullptr},  // left of the display
+  };
+  for (const Press& press : presses) {
+    form1->ShowIndicator(core::Indicator::Memory, true);
+    EXPECT_EQ(form1->LabelAt(press.at), press.lit) << press.at.x << "," << press.at.y;
+    form1->ShowIndicator(core::Indicator::Memory, false);
+    EXPECT_EQ(form1->LabelAt(press.at), press.unlit) << press.at.x << "," << press.at.y;
+  }
 }
 
 TEST_F(FormsTest, FaceKeysAreAccessibleButtonsNamedByTheirHints) {

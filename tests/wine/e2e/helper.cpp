@@ -2,10 +2,21 @@
 // benchmark, run under Wine in the test's own prefix (wine_harness.py calls it).
 //
 //   helper display TEXT OUT.ppm [PX] draws TEXT as the calculator's display should show it
-//                                    (the display font, right-aligned in the 105 x 18 label,
+//                                    (the display font, its ink ending one column before the
+//                                    right edge of the 105 x 18 label,
 //                                    black on the display glass's colour) and writes the
 //                                    picture; with PX, the font at PX pixels (a text drawn
 //                                    smaller to fit), in the middle of the label's height
+//   helper display-whole TEXT PX OUT.ppm
+//                                    draws TEXT in the display font of PX pixels, black on
+//                                    the display glass's colour, whole: a picture of the
+//                                    label's 18 rows, as wide as the text with 30 columns of
+//                                    glass on either side, the text from x 30 and vertically
+//                                    as the display places that size; nothing is clipped
+//   helper glyph FAMILY PX TEXT OUT.ppm
+//                                    draws TEXT in the regular font FAMILY of PX pixels,
+//                                    black on the display glass's colour, whole, with 10
+//                                    columns and rows of glass around its box
 //   helper text-width FAMILY PX TEXT OUT.txt
 //                                    writes the width in pixels of TEXT in the bold font
 //                                    FAMILY of PX pixels
@@ -32,6 +43,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -60,37 +72,95 @@ void SelectBold(HDC dc, const std::wstring& family, int pixels, bool italic) {
   SelectObject(dc, MakeFont(family, pixels, true, italic));
 }
 
-int Display(const std::wstring& text, const std::wstring& out, int pixels) {
-  constexpr int kWidth = 105, kHeight = 18;
+// A DIB section of width x height in the display glass's colour, selected into dc, ready for
+// black text; its pixels in bits.
+HBITMAP GlassPicture(HDC dc, int width, int height, void*& bits) {
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = kWidth;
-  info.bmiHeader.biHeight = -kHeight;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
   info.bmiHeader.biPlanes = 1;
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HDC dc = CreateCompatibleDC(nullptr);
   HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
   SelectObject(dc, bitmap);
-  RECT rect{0, 0, kWidth, kHeight};
+  RECT rect{0, 0, width, height};
   HBRUSH glass = CreateSolidBrush(RGB(0xD5, 0xDC, 0xBA));
   FillRect(dc, &rect, glass);
   DeleteObject(glass);
-  // The display's font: 21 px (or the size asked for), bold italic, Japanese character set.
-  SelectBold(dc, L"ＭＳ 明朝", pixels, true);
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, RGB(0, 0, 0));
-  if (pixels != 21) {
-    RECT need = rect;
-    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &need,
-              DT_RIGHT | DT_EXPANDTABS | DT_CALCRECT);
-    rect.top += (kHeight - (need.bottom - need.top)) / 2;
-  }
-  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &rect,
-            DT_RIGHT | DT_TOP | DT_EXPANDTABS);
+  return bitmap;
+}
+
+constexpr int kDisplayWidth = 105, kDisplayHeight = 18;
+constexpr DWORD kGlassPixel = 0xD5DCBA;  // the glass's colour as a DIB section holds it
+
+// Draws text whole in the display font from the left of its box at x `glass`, with that many
+// columns of glass on either side, in the label's rows: the designed size from their top, a
+// smaller one in their middle. Returns the picture's width; its pixels in bits.
+int WholeDisplay(HDC dc, const std::wstring& text, int pixels, int glass, void*& bits) {
+  constexpr UINT kFlags = DT_LEFT | DT_TOP | DT_EXPANDTABS | DT_NOCLIP;
+  // The display's font: bold italic, Japanese character set.
+  SelectBold(dc, L"ＭＳ 明朝", pixels, true);
+  RECT need{0, 0, 0, 0};
+  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &need, kFlags | DT_CALCRECT);
+  const int width = need.right - need.left + 2 * glass;
+  GlassPicture(dc, width, kDisplayHeight, bits);
+  RECT box{glass, 0, width - glass, kDisplayHeight};
+  if (pixels != 21) box.top += (kDisplayHeight - (need.bottom - need.top)) / 2;
+  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &box, kFlags);
   GdiFlush();
-  return WritePpm(out, bits, kWidth, kHeight);
+  return width;
+}
+
+// The display's picture: the whole drawing placed so that its last inked column is the one
+// before the label's last, and cut to the label.
+int Display(const std::wstring& text, const std::wstring& out, int pixels) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  void* bits = nullptr;
+  const int width = WholeDisplay(dc, text, pixels, kDisplayWidth, bits);
+  const auto* whole = static_cast<const DWORD*>(bits);
+  const auto inked = [&](int x) {
+    for (int y = 0; y < kDisplayHeight; ++y) {
+      if ((whole[y * width + x] & 0xFFFFFF) != kGlassPixel) return true;
+    }
+    return false;
+  };
+  int last = width - 1;
+  while (last > 0 && !inked(last)) --last;
+  const int first = last - (kDisplayWidth - 2);
+  std::vector<DWORD> label(static_cast<size_t>(kDisplayWidth) * kDisplayHeight);
+  for (int y = 0; y < kDisplayHeight; ++y) {
+    for (int x = 0; x < kDisplayWidth; ++x) {
+      label[static_cast<size_t>(y * kDisplayWidth + x)] = whole[y * width + first + x];
+    }
+  }
+  return WritePpm(out, label.data(), kDisplayWidth, kDisplayHeight);
+}
+
+int DisplayWhole(const std::wstring& text, int pixels, const std::wstring& out) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  void* bits = nullptr;
+  const int width = WholeDisplay(dc, text, pixels, 30, bits);
+  return WritePpm(out, bits, width, kDisplayHeight);
+}
+
+int Glyph(const std::wstring& family, int pixels, const std::wstring& text,
+          const std::wstring& out) {
+  constexpr int kGlass = 10;
+  constexpr UINT kFlags = DT_LEFT | DT_TOP | DT_EXPANDTABS | DT_NOCLIP;
+  HDC dc = CreateCompatibleDC(nullptr);
+  SelectObject(dc, MakeFont(family, pixels, false, false));
+  RECT need{0, 0, 0, 0};
+  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &need, kFlags | DT_CALCRECT);
+  const int width = need.right + 2 * kGlass, height = need.bottom + 2 * kGlass;
+  void* bits = nullptr;
+  GlassPicture(dc, width, height, bits);
+  RECT box{kGlass, kGlass, kGlass + need.right, kGlass + need.bottom};
+  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &box, kFlags);
+  GdiFlush();
+  return WritePpm(out, bits, width, height);
 }
 
 int WritePpm(const std::wstring& out, const void* bits, int width, int height) {
@@ -231,6 +301,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   if (mode == L"display" && (count == 4 || count == 5)) {
     return Display(args[2], args[3], count == 5 ? _wtoi(args[4]) : 21);
   }
+  if (mode == L"display-whole" && count == 5) return DisplayWhole(args[2], _wtoi(args[3]), args[4]);
+  if (mode == L"glyph" && count == 6) return Glyph(args[2], _wtoi(args[3]), args[4], args[5]);
   if (mode == L"label" && count == 6) return Label(args[2], _wtoi(args[3]), args[4], args[5]);
   if (mode == L"set-decimal" && count == 3) return SetDecimal(args[2]);
   if (mode == L"text-width" && count == 6) {
