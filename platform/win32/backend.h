@@ -63,6 +63,14 @@ int BoldSpacing(const FontDescription& wanted);
 constexpr UINT kLabelTextFlags = DT_EXPANDTABS | DT_NOCLIP;
 // Draws a label's text (and background) into `dc`, clipped to the label's rectangle.
 void DrawLabel(HDC dc, const Label& label);
+// Where each character of a plain one-line text starts, in pixels from its left, and last its
+// width: from the face's design advances, each start rounded once. The system rounds every
+// character's advance to whole pixels at small sizes (a half-em digit of 4.5 px takes 5), so a
+// long text would grow by up to half a pixel a character; placed at its designed starts it is
+// as wide as the face made it, as the Qt backend lays it out. Empty for a text that is not one
+// plain line (tabs, "&", line breaks, characters outside the BMP) or a face without outlines,
+// which the system lays out itself.
+std::vector<int> CharacterStarts(const FontDescription& font, std::wstring_view text);
 
 // ---- hints.cpp
 

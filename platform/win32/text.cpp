@@ -154,6 +154,93 @@ int BoldSpacing(const FontDescription& wanted) {
   return extra;
 }
 
+namespace {
+
+// The face's advances in its own design units: the font made at the size of its em square,
+// where the system rounds nothing that matters. One per family.
+struct DesignAdvances {
+  int em = 0;
+  HFONT font = nullptr;
+  std::map<wchar_t, int> widths;
+};
+
+DesignAdvances* DesignAdvancesOf(const FontDescription& wanted) {
+  static std::map<std::string, DesignAdvances> faces;
+  if (auto it = faces.find(wanted.family); it != faces.end()) {
+    return it->second.font != nullptr ? &it->second : nullptr;
+  }
+  DesignAdvances& face = faces[wanted.family];
+  FontDescription regular = wanted;
+  regular.bold = false;
+  regular.italic = false;
+  HDC dc = MeasuringDc();
+  HGDIOBJ old = SelectObject(dc, FontFor(regular));
+  OUTLINETEXTMETRICW metrics{};
+  metrics.otmSize = sizeof metrics;
+  const bool outline = GetOutlineTextMetricsW(dc, sizeof metrics, &metrics) != 0;
+  SelectObject(dc, old);
+  if (!outline || metrics.otmEMSquare == 0) return nullptr;
+  face.em = static_cast<int>(metrics.otmEMSquare);
+  regular.pixelSize = face.em;
+  face.font = FontFor(regular);
+  return face.font != nullptr ? &face : nullptr;
+}
+
+}  // namespace
+
+std::vector<int> CharacterStarts(const FontDescription& font, std::wstring_view text) {
+  if (text.empty() || text.find_first_of(L"\t\r\n&") != std::wstring_view::npos) return {};
+  for (wchar_t unit : text) {
+    if (unit >= 0xD800 && unit <= 0xDFFF) return {};
+  }
+  // Not the font lock: making the face's fonts takes that one.
+  static std::mutex lock;
+  const std::lock_guard<std::mutex> hold(lock);
+  DesignAdvances* face = DesignAdvancesOf(font);
+  if (face == nullptr) return {};
+  HDC dc = MeasuringDc();
+  HGDIOBJ old = SelectObject(dc, face->font);
+  std::vector<int> starts{0};
+  long long designed = 0;
+  for (wchar_t unit : text) {
+    auto width = face->widths.find(unit);
+    if (width == face->widths.end()) {
+      INT advance = 0;
+      GetCharWidth32W(dc, unit, unit, &advance);
+      width = face->widths.emplace(unit, advance).first;
+    }
+    designed += width->second;
+    // Rounded once, from the unrounded start: half a unit rounds up.
+    starts.push_back(static_cast<int>((2 * designed * font.pixelSize + face->em) / (2 * face->em)));
+  }
+  SelectObject(dc, old);
+  return starts;
+}
+
+namespace {
+
+// Draws one label text from the top left of `box`: a plain line at its characters' designed
+// starts, anything else (tabs, "&", several lines) as the system lays it out.
+void DrawLabelText(HDC dc, const FontDescription& font, const std::wstring& text, RECT box,
+                   UINT flags) {
+  const std::vector<int> starts = CharacterStarts(font, text);
+  if (starts.empty()) {
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &box, flags);
+    return;
+  }
+  std::vector<INT> advances(text.size());
+  for (size_t i = 0; i < text.size(); ++i) advances[i] = starts[i + 1] - starts[i];
+  // The advances given are the whole spacing: no extra space goes between the characters.
+  const int spacing = SetTextCharacterExtra(dc, 0);
+  const UINT align = SetTextAlign(dc, TA_LEFT | TA_TOP | TA_NOUPDATECP);
+  ExtTextOutW(dc, box.left, box.top, 0, nullptr, text.c_str(), static_cast<UINT>(text.size()),
+              advances.data());
+  SetTextAlign(dc, align);
+  SetTextCharacterExtra(dc, spacing);
+}
+
+}  // namespace
+
 void DrawLabel(HDC dc, const Label& label) {
   const Rect bounds = label.Bounds();
   RECT rect{bounds.left, bounds.top, bounds.Right(), bounds.Bottom()};
@@ -182,7 +269,7 @@ void DrawLabel(HDC dc, const Label& label) {
   }
   const int saved = SaveDC(dc);
   IntersectClipRect(dc, bounds.left, bounds.top, bounds.Right(), bounds.Bottom());
-  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &box, flags);
+  DrawLabelText(dc, label.Font(), text, box, flags);
   RestoreDC(dc, saved);
   SelectObject(dc, old);
   SetTextCharacterExtra(dc, spacing);
@@ -204,6 +291,9 @@ TextExtent FindTextExtent(const FontDescription& font, std::string_view text) {
   GetTextMetricsW(dc, &metrics);
   TextExtent extent;
   extent.box = {need.right - need.left, std::max<int>(need.bottom - need.top, metrics.tmHeight)};
+  if (const std::vector<int> starts = win32::CharacterStarts(font, wide); !starts.empty()) {
+    extent.box.width = starts.back();
+  }
   // The system reports no slant for the italic it makes up from an upright face (neither the
   // character widths nor the glyph outlines carry it): the text is drawn as a label draws it,
   // white on black into a picture with an em of room on every side, and the columns any of its
@@ -227,7 +317,7 @@ TextExtent FindTextExtent(const FontDescription& font, std::string_view text) {
     SetTextColor(dc, RGB(255, 255, 255));
     SetBkMode(dc, TRANSPARENT);
     RECT box{room, room, room + extent.box.width, room + extent.box.height};
-    DrawTextW(dc, wide.c_str(), static_cast<int>(wide.size()), &box, flags);
+    win32::DrawLabelText(dc, font, wide, box, flags);
     GdiFlush();
     const auto* pixels = static_cast<const DWORD*>(bits);
     std::vector<bool> inked(static_cast<size_t>(width), false);

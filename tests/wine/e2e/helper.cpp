@@ -37,7 +37,10 @@
 //                                    own size; fails (3) when that font has no glyph for one
 //                                    of its characters (it would draw boxes)
 //
-// Texts are taken from the wide command line, so Japanese arguments arrive whole.
+// A plain one-line text in the calculator's own fonts (display, label, text-width) is placed as
+// the calculator places it: each character at the start its face designed for it, rounded once,
+// not at the whole-pixel advances the system would give it. Texts are taken from the wide
+// command line, so Japanese arguments arrive whole.
 
 #include <windows.h>
 
@@ -49,7 +52,13 @@ namespace {
 
 int WritePpm(const std::wstring& out, const void* bits, int width, int height);
 int DrawOwnSize(HDC dc, const std::wstring& text, UINT format, int background, COLORREF color,
-                const std::wstring& out);
+                const std::wstring& out, const std::vector<INT>& advances = {});
+
+// The calculator draws a plain one-line text at its characters' designed starts, anything
+// else as the system lays it out.
+bool PlainLine(const std::wstring& text) {
+  return !text.empty() && text.find_first_of(L"\t\r\n&") == std::wstring::npos;
+}
 
 HFONT MakeFont(const std::wstring& family, int pixels, bool bold, bool italic) {
   return CreateFontW(-pixels, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, italic, FALSE, FALSE,
@@ -93,6 +102,34 @@ HBITMAP GlassPicture(HDC dc, int width, int height, void*& bits) {
   return bitmap;
 }
 
+// The advance of each character of `text` in the regular face FAMILY of `pixels` pixels,
+// from the face's design widths (the font made at its em square): the starts they give are
+// rounded once each, not every advance.
+std::vector<INT> DesignedAdvances(const std::wstring& family, int pixels,
+                                  const std::wstring& text) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, MakeFont(family, pixels, false, false));
+  OUTLINETEXTMETRICW metrics{};
+  metrics.otmSize = sizeof metrics;
+  GetOutlineTextMetricsW(dc, sizeof metrics, &metrics);
+  const long long em = metrics.otmEMSquare != 0 ? metrics.otmEMSquare : 2048;
+  DeleteObject(SelectObject(dc, MakeFont(family, static_cast<int>(em), false, false)));
+  std::vector<INT> advances;
+  long long designed = 0;
+  int start = 0;
+  for (wchar_t unit : text) {
+    INT width = 0;
+    GetCharWidth32W(dc, unit, unit, &width);
+    designed += width;
+    const int next = static_cast<int>((2 * designed * pixels + em) / (2 * em));
+    advances.push_back(next - start);
+    start = next;
+  }
+  DeleteObject(SelectObject(dc, old));
+  DeleteDC(dc);
+  return advances;
+}
+
 constexpr int kDisplayWidth = 105, kDisplayHeight = 18;
 constexpr DWORD kGlassPixel = 0xD5DCBA;  // the glass's colour as a DIB section holds it
 
@@ -105,11 +142,17 @@ int WholeDisplay(HDC dc, const std::wstring& text, int pixels, int glass, void*&
   SelectBold(dc, L"ＭＳ 明朝", pixels, true);
   RECT need{0, 0, 0, 0};
   DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &need, kFlags | DT_CALCRECT);
-  const int width = need.right - need.left + 2 * glass;
+  // Each character at the start the face designed for it, rounded once (the system would round
+  // every advance), as the calculator draws a one-line text.
+  const std::vector<INT> advances = DesignedAdvances(L"ＭＳ 明朝", pixels, text);
+  int textWidth = 0;
+  for (INT advance : advances) textWidth += advance;
+  const int width = textWidth + 2 * glass;
   GlassPicture(dc, width, kDisplayHeight, bits);
-  RECT box{glass, 0, width - glass, kDisplayHeight};
-  if (pixels != 21) box.top += (kDisplayHeight - (need.bottom - need.top)) / 2;
-  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &box, kFlags);
+  const int top = pixels != 21 ? (kDisplayHeight - (need.bottom - need.top)) / 2 : 0;
+  SetTextCharacterExtra(dc, 0);
+  ExtTextOutW(dc, glass, top, 0, nullptr, text.c_str(), static_cast<UINT>(text.size()),
+              advances.data());
   GdiFlush();
   return width;
 }
@@ -180,7 +223,9 @@ int Label(const std::wstring& family, int pixels, const std::wstring& text,
           const std::wstring& out) {
   HDC dc = CreateCompatibleDC(nullptr);
   SelectBold(dc, family, pixels, false);
-  return DrawOwnSize(dc, text, DT_EXPANDTABS, BLACK_BRUSH, RGB(0x00, 0xFF, 0x00), out);
+  const std::vector<INT> advances =
+      PlainLine(text) ? DesignedAdvances(family, pixels, text) : std::vector<INT>();
+  return DrawOwnSize(dc, text, DT_EXPANDTABS, BLACK_BRUSH, RGB(0x00, 0xFF, 0x00), out, advances);
 }
 
 int SetDecimal(const std::wstring& separator) {
@@ -197,6 +242,11 @@ int TextWidth(const std::wstring& family, int pixels, const std::wstring& text,
   SelectBold(dc, family, pixels, false);
   RECT need{0, 0, 0, 0};
   DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &need, DT_CALCRECT | DT_EXPANDTABS);
+  if (PlainLine(text)) {
+    need.left = 0;
+    need.right = 0;
+    for (INT advance : DesignedAdvances(family, pixels, text)) need.right += advance;
+  }
   FILE* file = _wfopen(out.c_str(), L"wb");
   if (file == nullptr) return 1;
   std::fprintf(file, "%ld\n", static_cast<long>(need.right - need.left));
@@ -265,7 +315,7 @@ int SystemText(const std::wstring& which, const std::wstring& text, const std::w
 // Draws TEXT with the font selected into dc, in color on a stock brush's background at its own
 // size, and writes the picture; fails (3) when the font has no glyph for one of its characters.
 int DrawOwnSize(HDC dc, const std::wstring& text, UINT format, int background, COLORREF color,
-                const std::wstring& out) {
+                const std::wstring& out, const std::vector<INT>& advances) {
   std::wstring glyphs(text.size(), L'\0');
   GetGlyphIndicesW(dc, text.c_str(), static_cast<int>(text.size()),
                    reinterpret_cast<WORD*>(glyphs.data()), GGI_MARK_NONEXISTING_GLYPHS);
@@ -274,6 +324,10 @@ int DrawOwnSize(HDC dc, const std::wstring& text, UINT format, int background, C
   }
   RECT rect{0, 0, 0, 0};
   DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &rect, format | DT_CALCRECT);
+  if (!advances.empty()) {
+    rect.right = 0;
+    for (INT advance : advances) rect.right += advance;
+  }
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof info.bmiHeader;
   info.bmiHeader.biWidth = rect.right;
@@ -287,7 +341,13 @@ int DrawOwnSize(HDC dc, const std::wstring& text, UINT format, int background, C
   FillRect(dc, &rect, static_cast<HBRUSH>(GetStockObject(background)));
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, color);
-  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &rect, format);
+  if (advances.empty()) {
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &rect, format);
+  } else {
+    SetTextCharacterExtra(dc, 0);
+    ExtTextOutW(dc, 0, 0, 0, nullptr, text.c_str(), static_cast<UINT>(text.size()),
+                advances.data());
+  }
   GdiFlush();
   return WritePpm(out, bits, rect.right, rect.bottom);
 }

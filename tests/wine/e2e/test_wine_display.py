@@ -7,9 +7,9 @@ pixel size from 21 down to 9 at which the text's ink and a clear column fit into
 display's 105 pixels. The system's made-up italic reports no lean beyond the last
 character's advance, so the ink is what the system draws, not what it reports. The two
 drawings must agree pixel for pixel, and the ink must end at least one column before the
-display's right edge (x 122), as on Linux (tests/e2e/test_display.py). The longest result does
-not fit yet: the system gives the font whole-pixel advances (the test says so, marked as an
-expected failure)."""
+display's right edge (x 122), as on Linux (tests/e2e/test_display.py). A one-line text is drawn
+at its characters' designed starts, not at the whole-pixel advances the system would give them,
+so the longest result fits at 9 px as on Linux."""
 
 import os
 import unittest
@@ -42,17 +42,17 @@ class FitsWhole(unittest.TestCase):
         ("ten_digits", "1 2 3 4 5 6 7 8 9 0", None, "1234567890", 20),
         ("one_third", "1 / 3 =", None, "0.333333333333333", 12),
         ("square", "1 2 3 4 5 6 7 * 1 2 3 4 5 6 7 =", None, "1524155677489", 16),
-        ("product_twice", "1 2 3 4 5 6 7 8 9 * 1 2 3 4 5 = =", None, "1.88157289671102E20", 10),
+        # One size larger than on Linux: the system's made-up italic leans a column less.
+        ("product_twice", "1 2 3 4 5 6 7 8 9 * 1 2 3 4 5 = =", None, "1.88157289671102E20", 11),
         ("nearly_one", "", "0.999999999999999", "0.999999999999999", 12),
     ]
 
     def test_results_fit_whole(self):
         self.AssertCasesWhole(self.CASES)
 
-    # The system rounds the display font's half-em advance at 9 px (4.5 px) up to 5 px, so the
-    # 22 characters of the longest result take 110 px and it shows as the mark and its tail.
-    # Drawing it whole needs the glyphs placed by their unrounded advances.
-    @unittest.expectedFailure
+    # The system would round the display font's half-em advance at 9 px (4.5 px) up to 5 px,
+    # and the 22 characters of the longest result would take 110 px; placed at their designed
+    # starts they take 99.
     def test_the_longest_result_fits_whole(self):
         self.AssertCasesWhole([("longest_result", "", "-1.23456789012345E-300",
                                 "-1.23456789012345E-300", 9)])
@@ -74,8 +74,8 @@ class FitsWhole(unittest.TestCase):
         digits = "1234567890" * 3 + "12"
         with wh.Running(BACKUP_ON + "ekisyou=%s\n" % digits) as (session, calc):
             session.ParkPointer()
-            # At 9 px the system's digits are 5 px wide: 18 of them beside the mark.
-            shown = "…" + digits[-18:]
+            # At 9 px the digits are 4.5 px wide: 20 of them beside the mark, as on Linux.
+            shown = "…" + digits[-20:]
             linux.AssertShownWhole(self, calc, shown, WholeDisplayReference(session, shown, 9))
             calc.Exit()
 
