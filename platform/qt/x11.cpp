@@ -5,8 +5,11 @@
 #include <QGuiApplication>
 #include <QWidget>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <string>
 #include <vector>
 
 namespace platform::qt {
@@ -66,24 +69,102 @@ void SkipTaskBar(QWidget& window) {
   xcb_flush(connection);
 }
 
-bool DisplayAvailable(std::string& message) {
-  const char* platform = std::getenv("QT_QPA_PLATFORM");
-  const std::string chosen = platform != nullptr ? platform : "";
-  const char* display = std::getenv("DISPLAY");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  const bool x11 =
-      chosen.rfind("xcb", 0) == 0 || (chosen.empty() && (wayland == nullptr || *wayland == '\0'));
-  if (!x11) return true;
-  const std::string name = display != nullptr ? display : "";
-  if (name.empty()) {
-    message = "cannot open display: DISPLAY is not set";
-    return false;
+namespace {
+
+// What the toolkit said while the watch was on.
+struct StartMessages {
+  struct Held {
+    QtMsgType type;
+    QByteArray category, file, function;
+    int line;
+    QString text;
+  };
+  std::mutex lock;
+  std::vector<Held> held;
+  bool xcbFailed = false;
+  // Another platform the toolkit tried (Wayland's, in a Wayland session), and whether it was
+  // there at all.
+  std::string otherPlatform;
+  bool otherInstalled = false;
+  QtMessageHandler previous = nullptr;
+};
+
+StartMessages& Messages() {
+  static StartMessages messages;
+  return messages;
+}
+
+std::string Environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
+// The one line for a failure to start.
+std::string DisplayFailureLine(const StartMessages& messages) {
+  const std::string display = Environment("DISPLAY");
+  const std::string wayland = Environment("WAYLAND_DISPLAY");
+  const std::string x11 = display.empty() ? ": DISPLAY is not set" : " " + display;
+  std::string line = "cannot open display";
+  if (messages.xcbFailed || messages.otherPlatform.empty()) line += x11;
+  if (!messages.otherPlatform.empty()) {
+    line += messages.xcbFailed ? ", and " : ": ";
+    line += "Qt's " + messages.otherPlatform + " platform " +
+            (messages.otherInstalled ? "could not start" : "is not installed");
+    if (messages.otherPlatform == "wayland" && !wayland.empty()) {
+      line += " (WAYLAND_DISPLAY=" + wayland + ")";
+    }
   }
-  xcb_connection_t* connection = xcb_connect(name.c_str(), nullptr);
-  const bool opened = xcb_connection_has_error(connection) == 0;
-  xcb_disconnect(connection);
-  if (!opened) message = "cannot open display " + name;
-  return opened;
+  return line;
+}
+
+void CatchStartFailure(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  StartMessages& messages = Messages();
+  const QByteArray category(context.category != nullptr ? context.category : "");
+  if (type == QtFatalMsg) {
+    const std::string line = DisplayFailureLine(messages);
+    std::fprintf(stderr, "mirukaru: %s\n", line.c_str());
+    std::fflush(stderr);
+    std::_Exit(1);
+  }
+  if (!category.startsWith("qt.qpa.")) {
+    if (messages.previous != nullptr) messages.previous(type, context, text);
+    return;
+  }
+  const std::lock_guard<std::mutex> hold(messages.lock);
+  if (category == "qt.qpa.xcb" && text.startsWith(QLatin1String("could not connect to display"))) {
+    messages.xcbFailed = true;
+  } else if (category == "qt.qpa.plugin" && text.startsWith(QLatin1String("Could not ")) &&
+             text.contains(QLatin1String("platform plugin"))) {
+    // 'Could not find the Qt platform plugin "wayland" in ""', or 'Could not load ... even
+    // though it was found'.
+    const std::string name = text.section(QLatin1Char('"'), 1, 1).toStdString();
+    if (name != "xcb") {
+      messages.otherPlatform = name;
+      messages.otherInstalled = text.startsWith(QLatin1String("Could not load"));
+    }
+  }
+  messages.held.push_back({type, category, context.file, context.function, context.line, text});
+}
+
+}  // namespace
+
+DisplayFailureWatch::DisplayFailureWatch() {
+  Messages().previous = qInstallMessageHandler(CatchStartFailure);
+}
+
+DisplayFailureWatch::~DisplayFailureWatch() {
+  StartMessages& messages = Messages();
+  qInstallMessageHandler(messages.previous);
+  std::vector<StartMessages::Held> held;
+  {
+    const std::lock_guard<std::mutex> hold(messages.lock);
+    held.swap(messages.held);
+  }
+  for (const StartMessages::Held& message : held) {
+    const QMessageLogContext context(message.file.constData(), message.line,
+                                     message.function.constData(), message.category.constData());
+    qt_message_output(message.type, context, message.text);
+  }
 }
 
 }  // namespace platform::qt
