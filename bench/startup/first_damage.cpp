@@ -76,10 +76,9 @@ int main(int argc, char** argv) {
   const uint8_t firstEvent = extension->first_event;
   std::free(extension);
 
-  uint32_t version[3] = {static_cast<uint32_t>(major | kDamageQueryVersion << 8 | 3u << 16), 1,
-                         1};
-  std::free(xcb_wait_for_reply(connection, SendRaw(connection, version, sizeof version, true),
-                               nullptr));
+  uint32_t version[3] = {static_cast<uint32_t>(major | kDamageQueryVersion << 8 | 3u << 16), 1, 1};
+  std::free(
+      xcb_wait_for_reply(connection, SendRaw(connection, version, sizeof version, true), nullptr));
   const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
   xcb_change_window_attributes(connection, root, XCB_CW_EVENT_MASK, &mask);
   // The selection is in force before the program starts.

@@ -110,7 +110,9 @@ class LabelElement : public QAccessibleInterface, public QAccessibleActionInterf
 class FormElement : public QAccessibleWidget {
  public:
   // What a client can read from here on is what it was told.
-  explicit FormElement(Form::Impl& form) : QAccessibleWidget(&form, QAccessible::Window) {
+  explicit FormElement(Form::Impl& form)
+      : QAccessibleWidget(&form, form.windowType() == Qt::Tool ? QAccessible::AlertMessage
+                                                               : QAccessible::Window) {
     for (Label* label : Labels()) {
       told_[label] = {label->Accessibility().name, label->Visible()};
     }
@@ -208,6 +210,12 @@ QAccessibleInterface* Factory(const QString&, QObject* object) {
 }  // namespace
 
 void InstallAccessibility() { QAccessible::installFactory(Factory); }
+
+void AccessibleFormShown(QWidget& form) {
+  if (form.windowType() != Qt::Tool || !QAccessible::isActive()) return;
+  QAccessibleEvent opened(&form, QAccessible::Alert);
+  QAccessible::updateAccessibility(&opened);
+}
 
 void AccessibleLabelsChanged(QWidget& form) {
   if (!QAccessible::isActive()) return;
