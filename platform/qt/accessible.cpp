@@ -218,7 +218,10 @@ void AccessibleFormShown(QWidget& form) {
 }
 
 void AccessibleLabelsChanged(QWidget& form) {
-  if (!QAccessible::isActive()) return;
+  // A client learns of a form when it is shown and reads its labels as they are then. Asking
+  // whether a client listens sets up the toolkit's side of the accessibility bus: the first
+  // showing does that, after the window has been asked for, not the labels made before it.
+  if (!form.isVisible() || !QAccessible::isActive()) return;
   auto* element = dynamic_cast<FormElement*>(QAccessible::queryAccessibleInterface(&form));
   if (element == nullptr || element->checkPending_) return;
   element->checkPending_ = true;

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QWidget>
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,13 +22,21 @@ xcb_connection_t* Connection() {
   return x11 != nullptr ? x11->connection() : nullptr;
 }
 
-xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
-  const xcb_intern_atom_cookie_t cookie =
-      xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name);
-  xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-  const xcb_atom_t atom = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-  std::free(reply);
-  return atom;
+// The atoms of `names`, asked for all at once: one round trip to the server.
+template <size_t N>
+std::array<xcb_atom_t, N> Atoms(xcb_connection_t* connection, const char* const (&names)[N]) {
+  std::array<xcb_intern_atom_cookie_t, N> cookies{};
+  for (size_t i = 0; i < N; ++i) {
+    cookies[i] =
+        xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(names[i])), names[i]);
+  }
+  std::array<xcb_atom_t, N> atoms{};
+  for (size_t i = 0; i < N; ++i) {
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookies[i], nullptr);
+    atoms[i] = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    std::free(reply);
+  }
+  return atoms;
 }
 
 }  // namespace
@@ -37,10 +46,11 @@ void PublishTaskBarTitle(QWidget& window, const QString& title) {
   if (connection == nullptr) return;
   const auto id = static_cast<xcb_window_t>(window.winId());
   const QByteArray utf8 = title.toUtf8();
-  const xcb_atom_t utf8String = Atom(connection, "UTF8_STRING");
-  for (const char* name : {"_NET_WM_NAME", "_NET_WM_ICON_NAME"}) {
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, Atom(connection, name), utf8String,
-                        8, static_cast<uint32_t>(utf8.size()), utf8.constData());
+  const auto [utf8String, name, iconName] =
+      Atoms(connection, {"UTF8_STRING", "_NET_WM_NAME", "_NET_WM_ICON_NAME"});
+  for (const xcb_atom_t property : {name, iconName}) {
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, property, utf8String, 8,
+                        static_cast<uint32_t>(utf8.size()), utf8.constData());
   }
   xcb_flush(connection);
 }
@@ -49,7 +59,8 @@ void SkipTaskBar(QWidget& window) {
   xcb_connection_t* connection = Connection();
   if (connection == nullptr) return;
   const auto id = static_cast<xcb_window_t>(window.winId());
-  const xcb_atom_t state = Atom(connection, "_NET_WM_STATE");
+  const auto [state, skipTaskBar, skipPager] = Atoms(
+      connection, {"_NET_WM_STATE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"});
   // Kept with the states already there, which Qt merges its own into when it maps the window.
   std::vector<xcb_atom_t> atoms;
   const xcb_get_property_cookie_t cookie =
@@ -60,8 +71,7 @@ void SkipTaskBar(QWidget& window) {
       atoms.assign(values, values + xcb_get_property_value_length(reply) / 4);
     std::free(reply);
   }
-  for (const char* name : {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}) {
-    const xcb_atom_t atom = Atom(connection, name);
+  for (const xcb_atom_t atom : {skipTaskBar, skipPager}) {
     if (std::find(atoms.begin(), atoms.end(), atom) == atoms.end()) atoms.push_back(atom);
   }
   xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, state, XCB_ATOM_ATOM, 32,
