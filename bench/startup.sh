@@ -30,24 +30,12 @@ fi
 build=$(cd "$build" && pwd)
 cmake --build "$build" --target mirukaru mirukaru-bare-window mirukaru-first-damage >/dev/null
 
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/mirukaru-bench-XXXXXX")
-cleanup() {
-  if [ -d "$scratch/source" ]; then git -C "$root" worktree remove --force "$scratch/source"; fi
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
 older=()
 if [ -n "$baseline" ]; then
-  commit=$(git -C "$root" rev-parse --verify "$baseline^{commit}")
-  echo "bench: building the baseline $baseline (${commit:0:10})"
-  git -C "$root" worktree add --quiet --detach "$scratch/source" "$commit"
-  cmake -S "$scratch/source" -B "$scratch/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DMIRUKARU_TESTS=OFF -DMIRUKARU_BENCH=OFF >/dev/null
-  cmake --build "$scratch/build" --target mirukaru -j 8 >/dev/null
-  program=$(find "$scratch/build" -name mirukaru -type f -perm -u+x | head -n 1)
-  cp "$program" "$scratch/mirukaru"
-  git -C "$root" worktree remove --force "$scratch/source"
-  older=(--baseline "$scratch/mirukaru" --baseline-name "$baseline")
+  scratch=$(mktemp -d "${TMPDIR:-/tmp}/mirukaru-bench-XXXXXX")
+  trap 'rm -rf "$scratch"' EXIT
+  program=$("$root/bench/build_baseline.sh" "$baseline" "$scratch")
+  older=(--baseline "$program" --baseline-name "$baseline")
 fi
 
 # The comparison with two other calculators from Debian: xcalc (x11-apps) and galculator.

@@ -7,7 +7,8 @@
 //   mirukaru: start   12.4 ms  (+ 9.8 ms) toolkit
 //
 // Who calls it: app/main.cpp and the backends' application objects, at the end of each phase
-// (toolkit, fonts, accessibility, settings, windows, first paint).
+// (toolkit, fonts, accessibility, settings, windows, first paint; on Windows the window paints
+// its first frame as it is shown).
 
 #include <string_view>
 
