@@ -275,7 +275,7 @@ def main():
             row += "%10.2f" % (medians["program"] / medians["baseline"])
         print(row)
         if toBare > limits[method]:
-            failures.append("%s is %.2fx the bare window's (goal %.2fx)"
+            failures.append("%s is %.3fx the bare window's (goal %.2fx)"
                             % (method, toBare, limits[method]))
     print("%-22s" % ("CPU in %.0f s idle" % args.idle_seconds)
           + "".join("%10d tk " % idle[s.name] for s in subjects)
