@@ -8,6 +8,7 @@
 #include "forms/Unit1.h"
 #include "forms/Unit2.h"
 #include "platform/application.h"
+#include "platform/start_trace.h"
 
 int main(int argc, char** argv) {
   // The window system and the fonts are prepared as the application object is made.
@@ -18,12 +19,15 @@ int main(int argc, char** argv) {
   app.SetFailureMessage(core::MessageOf);
 
   auto form1 = std::make_unique<TForm1>(app);
+  platform::TraceStart("calculator window");
   bool saveFailed = false;
   form1->OnSaveFailed = [&saveFailed] { saveFailed = true; };
   app.SetMainForm(form1.get());
   auto form2 = std::make_unique<TForm2>(app);
   form1->SetMessageWindow(form2.get());
+  platform::TraceStart("message window");
   form1->Show();
+  platform::TraceStart("shown");
 
   app.Run();
 

@@ -1,21 +1,42 @@
 #!/usr/bin/env bash
-# Start-up time to the first frame, resident memory, idle CPU and key-press repaint of the
-# calculator, next to a bare Qt Widgets window of the same size, all in one run on a private
-# Xvfb screen with openbox. Builds the two programs first. Prints a table; exits 1 when the
-# program is over 1.3x the bare window, uses CPU while idle, or slows down on a long display.
-# Then, in one more session, first paint and memory next to the bare window, xcalc and
-# galculator (installed with apt-get when missing).
+# Start-up of the calculator next to a bare Qt Widgets window of the same size and, with
+# --baseline REV, next to the program built from the older commit REV, all in one run on a
+# private Xvfb screen with openbox and a private session bus: first paint (the first glass
+# pixel on the screen, and the first damage of the window), resident memory, idle CPU and
+# key-press repaint; a regression shows as a ratio. Builds the programs first; the baseline
+# is built in a temporary git worktree of its own outside the tree, removed afterwards.
+# Prints tables; exits 1 when first paint is over 1.10x the bare window's, memory over 1.20x,
+# the idle program uses CPU, or a key press slows down on a long display. Then, in one more
+# session, first paint and memory next to the bare window, xcalc and galculator (installed
+# with apt-get when missing).
 #
-#   bench/startup.sh [BUILD_DIR] [--runs N] [--samples N] [--longest CHARACTERS]
+#   bench/startup.sh [BUILD_DIR] [--baseline REV] [--runs N] [--samples N] [--longest CHARACTERS]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${MIRUKARU_BUILD:-$root/build}
 if [ $# -gt 0 ] && [ "${1#-}" = "$1" ]; then build=$1; shift; fi
+baseline=
+args=()
+while [ $# -gt 0 ]; do
+  case $1 in
+    --baseline) baseline=$2; shift 2 ;;
+    --baseline=*) baseline=${1#--baseline=}; shift ;;
+    *) args+=("$1"); shift ;;
+  esac
+done
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
 build=$(cd "$build" && pwd)
-cmake --build "$build" --target mirukaru mirukaru-bare-window >/dev/null
+cmake --build "$build" --target mirukaru mirukaru-bare-window mirukaru-first-damage >/dev/null
+
+older=()
+if [ -n "$baseline" ]; then
+  scratch=$(mktemp -d "${TMPDIR:-/tmp}/mirukaru-bench-XXXXXX")
+  trap 'rm -rf "$scratch"' EXIT
+  program=$("$root/bench/build_baseline.sh" "$baseline" "$scratch")
+  older=(--baseline "$program" --baseline-name "$baseline")
+fi
 
 # The comparison with two other calculators from Debian: xcalc (x11-apps) and galculator.
 missing=()
@@ -31,8 +52,11 @@ fi
 
 status=0
 python3 "$root/bench/startup/measure.py" "$build/app/mirukaru" \
-  "$build/bench/startup/mirukaru-bare-window" "$@" || status=$?
+  "$build/bench/startup/mirukaru-bare-window" \
+  --first-damage "$build/bench/startup/mirukaru-first-damage" ${older[@]+"${older[@]}"} \
+  ${args[@]+"${args[@]}"} || status=$?
 echo
 python3 "$root/bench/startup/compare_apps.py" "$build/app/mirukaru" \
-  "$build/bench/startup/mirukaru-bare-window" "$@" || status=$?
+  "$build/bench/startup/mirukaru-bare-window" ${older[@]+"${older[@]}"} \
+  ${args[@]+"${args[@]}"} || status=$?
 exit $status

@@ -1,5 +1,5 @@
 """Start-up time and memory of mirukaru.exe under Wine next to a bare Win32 window of the same
-size and place, in one run on one private Xvfb screen with openbox and one Wine prefix
+size and place and, when given, the .exe built from an older commit, in one run on one private Xvfb screen with openbox and one Wine prefix
 (bench/wine_startup.sh runs this), and the size of the .exe.
 
 The program measured is the .exe as the download carries it (stripped). Both programs are
@@ -29,7 +29,7 @@ from wine_harness import harness  # noqa: E402
 GLASS = (0xD5, 0xDC, 0xBA)
 PROBE = (30, 52)          # a pixel of the display glass left of the number
 ORIGIN = ((harness.SCREEN_WIDTH - 150) // 2, (harness.SCREEN_HEIGHT - 235) // 2)
-TIME_LIMIT = 1.2
+TIME_LIMIT = 1.10
 SIZE_LIMIT_MB = 3.0
 START_TIMEOUT = 60.0
 TICK_MS = 1000 / os.sysconf("SC_CLK_TCK")
@@ -63,8 +63,8 @@ def WaitQuiet(pid, quiet=0.3, timeout=30.0):
 
 
 class Subject:
-    """One program to start again and again: "program" (a copy of the .exe in a fresh folder
-    for each run) or "bare"."""
+    """One program to start again and again: "program" or "baseline" (a copy of the .exe in a
+    fresh folder for each run) or "bare"."""
 
     def __init__(self, session, name, argv, label=None):
         self.session, self.name, self.argv = session, name, argv
@@ -77,7 +77,7 @@ class Subject:
         folder = os.path.join(self.session.dir, "%s-%d" % (self.label, self.runs))
         os.mkdir(folder)
         argv = list(self.argv)
-        if self.name == "program":
+        if self.name != "bare":
             exe = os.path.join(folder, wh.EXE_NAME)
             shutil.copy2(argv[0], exe)
             argv[0] = exe
@@ -99,12 +99,12 @@ class Subject:
                           "the window to go")
 
 
-def Stripped(exe, folder):
+def Stripped(exe, folder, prefix="stripped-"):
     """A stripped copy of the .exe, as the ZIP carries it (the built one without a strip)."""
     strip = shutil.which("x86_64-w64-mingw32-strip")
     if strip is None:
         return exe
-    copy = os.path.join(folder, "stripped-" + wh.EXE_NAME)
+    copy = os.path.join(folder, prefix + wh.EXE_NAME)
     subprocess.run([strip, "-o", copy, exe], check=True)
     return copy
 
@@ -113,7 +113,9 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("program")
     parser.add_argument("helper")
-    parser.add_argument("--runs", type=int, default=11)
+    parser.add_argument("--baseline", help="the .exe built from an older commit")
+    parser.add_argument("--baseline-name", default="baseline")
+    parser.add_argument("--runs", type=int, default=15)
     args = parser.parse_args()
     # Each run starts in a folder of its own.
     args.program, args.helper = os.path.abspath(args.program), os.path.abspath(args.helper)
@@ -129,6 +131,10 @@ def main():
         subjects = [Subject(session, "program", [shipped]),
                     Subject(session, "bare", [args.helper, "bare", "150", "235",
                                               str(ORIGIN[0]), str(ORIGIN[1])])]
+        if args.baseline:
+            subjects.append(Subject(session, "baseline",
+                                    [Stripped(os.path.abspath(args.baseline), session.dir,
+                                              "baseline-")]))
         for subject in subjects:   # warm the caches
             subject.Stop(subject.Start()[0])
         times = {s.name: [] for s in subjects}
@@ -144,15 +150,25 @@ def main():
                 subject.Stop(process)
 
     failures = []
-    print("mirukaru.exe under Wine (%s), Xvfb 1280x1024x24 with openbox; medians of %d runs."
+    older = args.baseline_name if args.baseline else None
+    print("mirukaru.exe under Wine (%s), Xvfb 1280x1024x24 with openbox; medians of %d "
+          "interleaved runs."
           % (subprocess.run([wh.WINE, "--version"], capture_output=True, text=True).stdout.strip(),
              args.runs))
-    print("%-24s %12s %12s %8s" % ("", "program", "bare window", "ratio"))
+    names = [s.name for s in subjects]
+    print("%-24s" % "" + "".join("%13s" % h[:12] for h in ["program", "bare window"]
+                                 + ([older] if older else []))
+          + "%9s" % "/ bare" + ("%10s" % ("/ " + older)[:9] if older else ""))
     for label, table, unit in [("start to first frame", times, "ms"),
                                ("CPU to first frame", cpu, "ms"),
                                ("resident memory", memory, "MiB")]:
-        p, b = statistics.median(table["program"]), statistics.median(table["bare"])
-        print("%-24s %9.1f %-2s %9.1f %-2s %8.2f" % (label, p, unit, b, unit, p / b))
+        medians = {name: statistics.median(table[name]) for name in names}
+        p, b = medians["program"], medians["bare"]
+        row = "%-24s" % label + "".join("%9.1f %-3s" % (medians[n], unit) for n in names)
+        row += "%9.2f" % (p / b)
+        if older:
+            row += "%10.2f" % (p / medians["baseline"])
+        print(row)
         if table is times and p / b > TIME_LIMIT:
             failures.append("start to first frame is %.2fx the bare window's (goal %.1fx)"
                             % (p / b, TIME_LIMIT))

@@ -13,6 +13,7 @@
 #include "forms/keyboard.h"
 #include "platform/application.h"
 #include "platform/shapes.h"
+#include "platform/start_trace.h"
 
 namespace {
 
@@ -199,6 +200,7 @@ void TForm1::FormCreate() {
   // other saved values with reset ones.
   settings::Load(settingsFile_, calc_, *this, screen.width, screen.height,
                  [this](const core::Exception& failure) { App().ShowError(failure.Message()); });
+  platform::TraceStart("settings");
 }
 
 void TForm1::FormPaint(platform::Canvas& canvas) { canvas.DrawPicture({0, 0}, dentaku); }

@@ -16,7 +16,7 @@ constexpr int kMaxWindowExtent = 32767;
 
 }  // namespace
 
-TForm2::TForm2(platform::Application& app) : platform::Form(app, "Form2", Kind::Tool) {
+TForm2::TForm2(platform::Application& app) : platform::Form(app, app.Title(), Kind::Tool) {
   SetBackgroundColor(platform::Color::Rgb(0x000000));
   SetFont({"ＭＳ Ｐゴシック", 12, false, false});
   SetClientSize(300, kClientHeight);
@@ -44,6 +44,7 @@ void TForm2::CreateButton() {
 
 void TForm2::FormShow() {
   CreateButton();
+  Label1->SetAccessibility({platform::Accessible::Role::StaticText, Label1->Text()});
   const int widest = kMaxWindowExtent / std::max(1, static_cast<int>(std::ceil(PixelRatio())));
   SetClientSize(std::min(Label1->Width() + 2 * kTextMargin, widest), kClientHeight);
   Label1->SetTop((ClientHeight() - Label1->Height()) / 2);

@@ -5,7 +5,9 @@
 
 // The message window: one line of lime text on a black ellipse, with an OK button. Created
 // hidden at start and reused for every text; shown modally by TForm1::ShowInfo, which puts
-// the text into Label1 first. Enter, Space, Esc, the button and Alt+F4 close it.
+// the text into Label1 first. Enter, Space, Esc, the button and Alt+F4 close it. Window lists
+// and screen readers name it by the application's title; its text is published as a label,
+// which a screen reader reads as the window opens.
 class TForm2 : public platform::Form {
  public:
   static constexpr int kClientHeight = 112;

@@ -1,6 +1,7 @@
-"""Start-up time and memory of the calculator next to the bare Qt Widgets window and two other
-desktop calculators from Debian, xcalc (x11-apps, Athena widgets) and galculator (GTK 3), all
-in one run on one private Xvfb screen with openbox (bench/startup.sh runs this).
+"""Start-up time and memory of the calculator next to the bare Qt Widgets window, the calculator
+built from an older commit when given, and two other desktop calculators from Debian, xcalc
+(x11-apps, Athena widgets) and galculator (GTK 3), all in one run on one private Xvfb screen
+with openbox and a private session bus (bench/startup.sh runs this).
 
 Every program is measured the same way, from outside:
 - start to first paint: from starting the process until its window, as soon as the window
@@ -26,6 +27,7 @@ import zlib
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
                                 "tests", "e2e"))
 import harness  # noqa: E402
+import measure  # noqa: E402
 import xproto  # noqa: E402
 
 SETTLED_PIXELS = 0.5     # seconds without a change of the window's pixels
@@ -128,13 +130,13 @@ class Subject:
         harness.WaitUntil(lambda: not (screen.Clients() - before), "%s to go" % self.name)
 
 
-def Copied(base, executable):
+def Copied(base, executable, tag):
     """A fresh folder with a copy of the executable for each run (its own settings file)."""
     count = [0]
 
     def Prepare():
         count[0] += 1
-        folder = os.path.join(base, "%s-%d" % (os.path.basename(executable), count[0]))
+        folder = os.path.join(base, "%s-%s-%d" % (tag, os.path.basename(executable), count[0]))
         os.mkdir(folder)
         copy = os.path.join(folder, os.path.basename(executable))
         shutil.copy2(executable, copy)
@@ -153,10 +155,13 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("program")
     parser.add_argument("bare")
-    parser.add_argument("--runs", type=int, default=11)
+    parser.add_argument("--baseline", help="the program built from an older commit")
+    parser.add_argument("--baseline-name", default="baseline")
+    parser.add_argument("--runs", type=int, default=15)
     args, _ = parser.parse_known_args()   # the other options are bench/startup.sh's
 
     with harness.Session() as session:
+        measure.StartSessionBus(session)
         session.ParkPointer()
         screen = Screen(session.display)
         # galculator keeps its settings in the home folder: one of its own, kept across the
@@ -166,8 +171,10 @@ def main():
         gtk = dict(session.env, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
                    GDK_BACKEND="x11")
         subjects = [
-            Subject("program", Copied(session.dir, args.program)),
-            Subject("bare Qt window", Copied(session.dir, args.bare)),
+            Subject("program", Copied(session.dir, args.program, "program")),
+            Subject("bare Qt window", Copied(session.dir, args.bare, "bare")),
+        ] + ([Subject("at " + args.baseline_name, Copied(session.dir, args.baseline, "baseline"))]
+             if args.baseline else []) + [
             Subject("xcalc", Installed("xcalc")),
             Subject("galculator", Installed("galculator"), gtk),
         ]

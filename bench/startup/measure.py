@@ -1,8 +1,11 @@
-"""Whole-program figures of the calculator next to a bare Qt Widgets window of the same size,
-measured from outside on one private Xvfb screen with openbox (bench/startup.sh runs this):
+"""Whole-program figures of the calculator next to a bare Qt Widgets window of the same size and,
+when given, the calculator built from an older commit, measured from outside on one private
+Xvfb screen with openbox and a private session bus (bench/startup.sh runs this):
 
 - start to first frame: from starting the process to the moment a screen pixel inside the
   window shows the display glass's colour (polled with GetImage, about 0.1 ms a round);
+- start to first damage: from starting the process to the X server's first report of drawing
+  into its 150 x 235 window (mirukaru-first-damage);
 - resident memory (VmRSS) once the started program has gone quiet;
 - CPU time (utime + stime) spent in 10 s without input after start;
 - key-press repaint: from the release of a digit key to the display's change on the screen,
@@ -26,7 +29,9 @@ PROBE = (40, 55)                         # a point of the display glass, face co
 GLASS = (0xD5, 0xDC, 0xBA)               # what the bare window is filled with
 ORIGIN = ((harness.SCREEN_WIDTH - 150) // 2, (harness.SCREEN_HEIGHT - 235) // 2)
 TICK_MS = 1000 / os.sysconf("SC_CLK_TCK")
-LIMIT = 1.3
+PAINT_LIMIT = 1.10        # first frame and first damage, against the bare window
+MEMORY_LIMIT = 1.20
+REPAINT_LIMIT = 1.3       # key press on the longest display against the short one
 
 
 def CpuTicks(pid):
@@ -89,17 +94,49 @@ class Subject:
                           "the window to go")
 
 
-def Startup(subjects, runs):
-    times = {s.name: [] for s in subjects}
-    memory = {s.name: [] for s in subjects}
+    def FirstDamage(self, tool):
+        """Milliseconds from the start of a fresh copy to the first damage of its window."""
+        self.runs += 1
+        folder = os.path.join(self.session.dir, "%s-%d" % (self.name, self.runs))
+        os.mkdir(folder)
+        exe = os.path.join(folder, os.path.basename(self.executable))
+        shutil.copy2(self.executable, exe)
+        result = subprocess.run([tool, "150", "235", exe], cwd=folder, env=self.session.env,
+                                stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+        if result.returncode != 0:
+            raise RuntimeError("%s: %s" % (self.name, result.stderr.decode(errors="replace")))
+        return float(result.stdout.split()[-1])
+
+
+def Startup(subjects, runs, damageTool):
+    """{method: {subject: [values]}} of interleaved rounds, so that drifts of the machine hit
+    every subject alike."""
+    table = {"first frame": {}, "first damage": {}, "memory": {}}
+    for values in table.values():
+        values.update({s.name: [] for s in subjects})
     for _ in range(runs):
-        for subject in subjects:   # interleaved, so drifts of the machine hit both alike
+        for subject in subjects:
             process, seconds = subject.Start()
             WaitQuiet(process.pid)
-            times[subject.name].append(seconds * 1000)
-            memory[subject.name].append(RssKiB(process.pid) / 1024)
+            table["first frame"][subject.name].append(seconds * 1000)
+            table["memory"][subject.name].append(RssKiB(process.pid) / 1024)
             subject.Stop(process)
-    return times, memory
+        for subject in subjects:
+            table["first damage"][subject.name].append(subject.FirstDamage(damageTool))
+    return table
+
+
+def StartSessionBus(session):
+    """A session bus of the screen's own, as a desktop has one; Qt's accessibility bridge
+    looks for it at every start."""
+    bus = session._Spawn(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    address = bus.stdout.readline().decode().strip()
+    if not address:
+        raise RuntimeError("dbus-daemon did not start")
+    session.env["DBUS_SESSION_BUS_ADDRESS"] = address
+    for name in ("QT_ACCESSIBILITY", "NO_AT_BRIDGE"):
+        session.env.pop(name, None)
 
 
 def Idle(subject, seconds=10):
@@ -187,7 +224,10 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("program")
     parser.add_argument("bare")
-    parser.add_argument("--runs", type=int, default=11)
+    parser.add_argument("--first-damage", required=True, help="mirukaru-first-damage")
+    parser.add_argument("--baseline", help="the program built from an older commit")
+    parser.add_argument("--baseline-name", default="baseline")
+    parser.add_argument("--runs", type=int, default=15)
     parser.add_argument("--samples", type=int, default=25)
     parser.add_argument("--longest", type=int, default=100_000)
     parser.add_argument("--idle-seconds", type=float, default=10)
@@ -196,6 +236,7 @@ def main():
 
     failures = []
     with harness.Session() as session:
+        StartSessionBus(session)
         session.ParkPointer()
         program = harness.Calculator(session, name="probe").Start()
         session.ParkPointer()
@@ -205,25 +246,41 @@ def main():
         program.WaitExit()
         subjects = [Subject(session, "program", args.program, glassColor),
                     Subject(session, "bare", args.bare, GLASS)]
+        if args.baseline:
+            subjects.append(Subject(session, "baseline", args.baseline, glassColor))
         for subject in subjects:   # warm the caches
             subject.Stop(subject.Start()[0])
+            subject.FirstDamage(args.first_damage)
 
-        times, memory = Startup(subjects, args.runs)
+        table = Startup(subjects, args.runs, args.first_damage)
         idle = {s.name: Idle(s, args.idle_seconds) for s in subjects}
         keyRows, length = KeyPress(session, args.samples, args.longest)
 
-    print("Under Xvfb 1280x1024x24 with openbox; medians of %d runs each." % args.runs)
-    print("%-28s %12s %12s %8s" % ("", "program", "bare window", "ratio"))
-    for label, table, unit in [("start to first frame", times, "ms"),
-                               ("resident memory", memory, "MiB")]:
-        p, b = Median(table["program"]), Median(table["bare"])
-        ratio = p / b
-        print("%-28s %9.1f %-2s %9.1f %-2s %8.2f" % (label, p, unit, b, unit, ratio))
-        if ratio > LIMIT:
-            failures.append("%s is %.2fx the bare window's (limit %.1fx)" % (label, ratio, LIMIT))
-    print("%-28s %9d tk %9d tk   (1 tick = %.0f ms)"
-          % ("CPU in %.0f s idle" % args.idle_seconds, idle["program"], idle["bare"], TICK_MS))
-    if idle["program"] > 1:
+    older = args.baseline_name if args.baseline else None
+    print("Under Xvfb 1280x1024x24 with openbox and a session bus; medians of %d interleaved "
+          "rounds." % args.runs)
+    heads = ["program", "bare window"] + ([older] if older else [])
+    ratios = ["/ bare"] + (["/ " + older] if older else [])
+    print("%-22s" % "" + "".join("%14s" % h[:13] for h in heads)
+          + "".join("%10s" % r[:9] for r in ratios))
+    limits = {"first frame": PAINT_LIMIT, "first damage": PAINT_LIMIT, "memory": MEMORY_LIMIT}
+    for method, unit in [("first frame", "ms"), ("first damage", "ms"), ("memory", "MiB")]:
+        medians = {name: Median(values) for name, values in table[method].items()}
+        row = "%-22s" % ("resident memory" if method == "memory" else "start to " + method)
+        row += "".join("%10.1f %-3s" % (medians[name], unit) for name in
+                       ["program", "bare"] + (["baseline"] if older else []))
+        toBare = medians["program"] / medians["bare"]
+        row += "%10.2f" % toBare
+        if older:
+            row += "%10.2f" % (medians["program"] / medians["baseline"])
+        print(row)
+        if toBare > limits[method]:
+            failures.append("%s is %.3fx the bare window's (goal %.2fx)"
+                            % (method, toBare, limits[method]))
+    print("%-22s" % ("CPU in %.0f s idle" % args.idle_seconds)
+          + "".join("%10d tk " % idle[s.name] for s in subjects)
+          + "   (1 tick = %.0f ms)" % TICK_MS)
+    if idle["program"] > 0:
         failures.append("the idle program used %d ticks of CPU" % idle["program"])
 
     print("\nKey press to display change (ms), %d clicks each; display length saved at the "
@@ -238,7 +295,7 @@ def main():
     print("%-28s %9.2f" % ("ratio longest / short", longRatio))
     if length < args.longest:
         failures.append("the display reached only %d characters" % length)
-    if longRatio > LIMIT:
+    if longRatio > REPAINT_LIMIT:
         failures.append("a key press on the long display is %.2fx slower" % longRatio)
 
     for failure in failures:

@@ -110,7 +110,9 @@ class LabelElement : public QAccessibleInterface, public QAccessibleActionInterf
 class FormElement : public QAccessibleWidget {
  public:
   // What a client can read from here on is what it was told.
-  explicit FormElement(Form::Impl& form) : QAccessibleWidget(&form, QAccessible::Window) {
+  explicit FormElement(Form::Impl& form)
+      : QAccessibleWidget(&form, form.windowType() == Qt::Tool ? QAccessible::AlertMessage
+                                                               : QAccessible::Window) {
     for (Label* label : Labels()) {
       told_[label] = {label->Accessibility().name, label->Visible()};
     }
@@ -209,8 +211,17 @@ QAccessibleInterface* Factory(const QString&, QObject* object) {
 
 void InstallAccessibility() { QAccessible::installFactory(Factory); }
 
+void AccessibleFormShown(QWidget& form) {
+  if (form.windowType() != Qt::Tool || !QAccessible::isActive()) return;
+  QAccessibleEvent opened(&form, QAccessible::Alert);
+  QAccessible::updateAccessibility(&opened);
+}
+
 void AccessibleLabelsChanged(QWidget& form) {
-  if (!QAccessible::isActive()) return;
+  // A client learns of a form when it is shown and reads its labels as they are then. Asking
+  // whether a client listens sets up the toolkit's side of the accessibility bus: the first
+  // showing does that, after the window has been asked for, not the labels made before it.
+  if (!form.isVisible() || !QAccessible::isActive()) return;
   auto* element = dynamic_cast<FormElement*>(QAccessible::queryAccessibleInterface(&form));
   if (element == nullptr || element->checkPending_) return;
   element->checkPending_ = true;

@@ -31,6 +31,7 @@
 #include "platform/qt/convert.h"
 #include "platform/qt/window_system.h"
 #include "platform/qt/x11.h"
+#include "platform/start_trace.h"
 
 namespace platform {
 namespace {
@@ -146,6 +147,27 @@ class CloseRequests final : public QAbstractNativeEventFilter {
   xcb_atom_t deleteWindow_ = XCB_ATOM_NONE;
 };
 
+// For the start trace: marks the first paint of a window, and once the painted frame has gone
+// to the window system, the end of the start; then removes itself.
+class FirstPaintWatch : public QObject {
+ public:
+  explicit FirstPaintWatch(QObject* parent) : QObject(parent) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint && watched->isWidgetType()) {
+      TraceStart("first paint begins");
+      watched->removeEventFilter(this);
+      qApp->removeEventFilter(this);
+      // Posted events run once the paint and its flush are done.
+      QMetaObject::invokeMethod(
+          qApp, [] { TraceStart("first paint shown"); }, Qt::QueuedConnection);
+      deleteLater();
+    }
+    return false;
+  }
+};
+
 }  // namespace
 
 QtApplication::QtApplication(Application& owner, int& argc, char** argv)
@@ -154,17 +176,20 @@ QtApplication::QtApplication(Application& owner, int& argc, char** argv)
 Application::Impl::Choice::Choice(int argc, char** argv) {
   qt::ChooseWindowSystem(argc, argv);
   // Without a display Qt would abort with a long story; one line and status 1 instead.
-  if (std::string why; !qt::DisplayAvailable(why)) {
-    std::fprintf(stderr, "mirukaru: %s\n", why.c_str());
-    std::_Exit(1);
-  }
+  displayWatch.emplace();
+  TraceStart("window system chosen");
 }
 
 Application::Impl::Impl(Application& app, int& argc, char** argv)
     : owner(app), choice(argc, argv), qt(app, argc, argv) {
+  choice.displayWatch.reset();
+  TraceStart("toolkit");
+  if (StartTraced()) qt.installEventFilter(new FirstPaintWatch(&qt));
   qt.setQuitOnLastWindowClosed(false);
   qt::InstallFontSubstitutes();
+  TraceStart("fonts");
   qt::InstallAccessibility();
+  TraceStart("accessibility");
   InstallEndSignals();
   // Logging off: agree, then the usual shutdown writes the settings.
   QObject::connect(

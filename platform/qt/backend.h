@@ -27,6 +27,7 @@
 #include "platform/application.h"
 #include "platform/form.h"
 #include "platform/qt/font_warm_up.h"
+#include "platform/qt/x11.h"
 
 class QEventLoop;
 class QMessageBox;
@@ -61,6 +62,8 @@ struct Application::Impl {
   qt::FontWarmUp fonts;
   struct Choice {
     Choice(int argc, char** argv);
+    // On while the QApplication is made.
+    std::optional<qt::DisplayFailureWatch> displayWatch;
   } choice;
   QtApplication qt;
 

@@ -7,6 +7,8 @@
 #include <QFontDatabase>
 #include <QStringList>
 
+#include "platform/start_trace.h"
+
 namespace platform::qt {
 
 // fontconfig makes its configuration once, atomically: a caller that comes while this one is
@@ -15,8 +17,12 @@ namespace platform::qt {
 FontWarmUp::FontWarmUp()
     : worker_([this] {
         FcInit();
+        TraceStart("fonts: configuration read (second thread)");
         ready_.acquire();
-        if (haveApplication_) QFontDatabase::families();
+        if (haveApplication_) {
+          QFontDatabase::families();
+          TraceStart("fonts: font database filled (second thread)");
+        }
       }) {}
 
 FontWarmUp::~FontWarmUp() { Finish(); }

@@ -442,6 +442,7 @@ void Form::Impl::showEvent(QShowEvent* event) {
     qt::PublishTaskBarTitle(*this, qt::ToQString(app.Title()));
   }
   QWidget::showEvent(event);
+  qt::AccessibleFormShown(*this);
 }
 
 void Form::Impl::hideEvent(QHideEvent* event) {

@@ -5,8 +5,12 @@
 #include <QGuiApplication>
 #include <QWidget>
 #include <algorithm>
+#include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <string>
 #include <vector>
 
 namespace platform::qt {
@@ -18,13 +22,21 @@ xcb_connection_t* Connection() {
   return x11 != nullptr ? x11->connection() : nullptr;
 }
 
-xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
-  const xcb_intern_atom_cookie_t cookie =
-      xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name);
-  xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-  const xcb_atom_t atom = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-  std::free(reply);
-  return atom;
+// The atoms of `names`, asked for all at once: one round trip to the server.
+template <size_t N>
+std::array<xcb_atom_t, N> Atoms(xcb_connection_t* connection, const char* const (&names)[N]) {
+  std::array<xcb_intern_atom_cookie_t, N> cookies{};
+  for (size_t i = 0; i < N; ++i) {
+    cookies[i] =
+        xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(names[i])), names[i]);
+  }
+  std::array<xcb_atom_t, N> atoms{};
+  for (size_t i = 0; i < N; ++i) {
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookies[i], nullptr);
+    atoms[i] = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    std::free(reply);
+  }
+  return atoms;
 }
 
 }  // namespace
@@ -34,10 +46,11 @@ void PublishTaskBarTitle(QWidget& window, const QString& title) {
   if (connection == nullptr) return;
   const auto id = static_cast<xcb_window_t>(window.winId());
   const QByteArray utf8 = title.toUtf8();
-  const xcb_atom_t utf8String = Atom(connection, "UTF8_STRING");
-  for (const char* name : {"_NET_WM_NAME", "_NET_WM_ICON_NAME"}) {
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, Atom(connection, name), utf8String,
-                        8, static_cast<uint32_t>(utf8.size()), utf8.constData());
+  const auto [utf8String, name, iconName] =
+      Atoms(connection, {"UTF8_STRING", "_NET_WM_NAME", "_NET_WM_ICON_NAME"});
+  for (const xcb_atom_t property : {name, iconName}) {
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, property, utf8String, 8,
+                        static_cast<uint32_t>(utf8.size()), utf8.constData());
   }
   xcb_flush(connection);
 }
@@ -46,7 +59,8 @@ void SkipTaskBar(QWidget& window) {
   xcb_connection_t* connection = Connection();
   if (connection == nullptr) return;
   const auto id = static_cast<xcb_window_t>(window.winId());
-  const xcb_atom_t state = Atom(connection, "_NET_WM_STATE");
+  const auto [state, skipTaskBar, skipPager] = Atoms(
+      connection, {"_NET_WM_STATE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"});
   // Kept with the states already there, which Qt merges its own into when it maps the window.
   std::vector<xcb_atom_t> atoms;
   const xcb_get_property_cookie_t cookie =
@@ -57,8 +71,7 @@ void SkipTaskBar(QWidget& window) {
       atoms.assign(values, values + xcb_get_property_value_length(reply) / 4);
     std::free(reply);
   }
-  for (const char* name : {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}) {
-    const xcb_atom_t atom = Atom(connection, name);
+  for (const xcb_atom_t atom : {skipTaskBar, skipPager}) {
     if (std::find(atoms.begin(), atoms.end(), atom) == atoms.end()) atoms.push_back(atom);
   }
   xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, state, XCB_ATOM_ATOM, 32,
@@ -66,24 +79,102 @@ void SkipTaskBar(QWidget& window) {
   xcb_flush(connection);
 }
 
-bool DisplayAvailable(std::string& message) {
-  const char* platform = std::getenv("QT_QPA_PLATFORM");
-  const std::string chosen = platform != nullptr ? platform : "";
-  const char* display = std::getenv("DISPLAY");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  const bool x11 =
-      chosen.rfind("xcb", 0) == 0 || (chosen.empty() && (wayland == nullptr || *wayland == '\0'));
-  if (!x11) return true;
-  const std::string name = display != nullptr ? display : "";
-  if (name.empty()) {
-    message = "cannot open display: DISPLAY is not set";
-    return false;
+namespace {
+
+// What the toolkit said while the watch was on.
+struct StartMessages {
+  struct Held {
+    QtMsgType type;
+    QByteArray category, file, function;
+    int line;
+    QString text;
+  };
+  std::mutex lock;
+  std::vector<Held> held;
+  bool xcbFailed = false;
+  // Another platform the toolkit tried (Wayland's, in a Wayland session), and whether it was
+  // there at all.
+  std::string otherPlatform;
+  bool otherInstalled = false;
+  QtMessageHandler previous = nullptr;
+};
+
+StartMessages& Messages() {
+  static StartMessages messages;
+  return messages;
+}
+
+std::string Environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
+// The one line for a failure to start.
+std::string DisplayFailureLine(const StartMessages& messages) {
+  const std::string display = Environment("DISPLAY");
+  const std::string wayland = Environment("WAYLAND_DISPLAY");
+  const std::string x11 = display.empty() ? ": DISPLAY is not set" : " " + display;
+  std::string line = "cannot open display";
+  if (messages.xcbFailed || messages.otherPlatform.empty()) line += x11;
+  if (!messages.otherPlatform.empty()) {
+    line += messages.xcbFailed ? ", and " : ": ";
+    line += "Qt's " + messages.otherPlatform + " platform " +
+            (messages.otherInstalled ? "could not start" : "is not installed");
+    if (messages.otherPlatform == "wayland" && !wayland.empty()) {
+      line += " (WAYLAND_DISPLAY=" + wayland + ")";
+    }
   }
-  xcb_connection_t* connection = xcb_connect(name.c_str(), nullptr);
-  const bool opened = xcb_connection_has_error(connection) == 0;
-  xcb_disconnect(connection);
-  if (!opened) message = "cannot open display " + name;
-  return opened;
+  return line;
+}
+
+void CatchStartFailure(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  StartMessages& messages = Messages();
+  const QByteArray category(context.category != nullptr ? context.category : "");
+  if (type == QtFatalMsg) {
+    const std::string line = DisplayFailureLine(messages);
+    std::fprintf(stderr, "mirukaru: %s\n", line.c_str());
+    std::fflush(stderr);
+    std::_Exit(1);
+  }
+  if (!category.startsWith("qt.qpa.")) {
+    if (messages.previous != nullptr) messages.previous(type, context, text);
+    return;
+  }
+  const std::lock_guard<std::mutex> hold(messages.lock);
+  if (category == "qt.qpa.xcb" && text.startsWith(QLatin1String("could not connect to display"))) {
+    messages.xcbFailed = true;
+  } else if (category == "qt.qpa.plugin" && text.startsWith(QLatin1String("Could not ")) &&
+             text.contains(QLatin1String("platform plugin"))) {
+    // 'Could not find the Qt platform plugin "wayland" in ""', or 'Could not load ... even
+    // though it was found'.
+    const std::string name = text.section(QLatin1Char('"'), 1, 1).toStdString();
+    if (name != "xcb") {
+      messages.otherPlatform = name;
+      messages.otherInstalled = text.startsWith(QLatin1String("Could not load"));
+    }
+  }
+  messages.held.push_back({type, category, context.file, context.function, context.line, text});
+}
+
+}  // namespace
+
+DisplayFailureWatch::DisplayFailureWatch() {
+  Messages().previous = qInstallMessageHandler(CatchStartFailure);
+}
+
+DisplayFailureWatch::~DisplayFailureWatch() {
+  StartMessages& messages = Messages();
+  qInstallMessageHandler(messages.previous);
+  std::vector<StartMessages::Held> held;
+  {
+    const std::lock_guard<std::mutex> hold(messages.lock);
+    held.swap(messages.held);
+  }
+  for (const StartMessages::Held& message : held) {
+    const QMessageLogContext context(message.file.constData(), message.line,
+                                     message.function.constData(), message.category.constData());
+    qt_message_output(message.type, context, message.text);
+  }
 }
 
 }  // namespace platform::qt

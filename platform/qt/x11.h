@@ -1,10 +1,12 @@
 #pragma once
 
 // What the X Window System needs beyond Qt: the name the task bar and Alt+Tab show, a window
-// without a task-bar entry, and whether a display can be opened at all.
+// without a task-bar entry, and one line instead of the toolkit's story when no display can
+// be reached.
 //
 // Who calls it: the Qt backend's Form (the task-bar title, the entry) and Application (the
-// display check, before the QApplication is made). Each does nothing off X11.
+// watch on the toolkit's connection, around making the QApplication). The first two do
+// nothing off X11.
 
 #include <QString>
 #include <string>
@@ -20,8 +22,18 @@ void PublishTaskBarTitle(QWidget& window, const QString& title);
 // No task-bar or pager entry for the window; call before each mapping (showing).
 void SkipTaskBar(QWidget& window);
 
-// False, with a one-line message such as "cannot open display :5", when the program would run
-// on X11 (the platform chosen, or none chosen and no Wayland) and the display cannot be opened.
-bool DisplayAvailable(std::string& message);
+// While it exists, the toolkit's own failure to reach the window system (its warnings of a
+// display it could not connect to or a platform it could not load, then the fatal message
+// after which it would abort) ends the program with one line on stderr, such as
+// "mirukaru: cannot open display :5", and status 1. The toolkit opens the only connection to
+// the display; nothing is tried beforehand. Made just before the QApplication, gone once it
+// exists: the toolkit's platform messages held back meanwhile are passed on then.
+class DisplayFailureWatch {
+ public:
+  DisplayFailureWatch();
+  ~DisplayFailureWatch();
+  DisplayFailureWatch(const DisplayFailureWatch&) = delete;
+  DisplayFailureWatch& operator=(const DisplayFailureWatch&) = delete;
+};
 
 }  // namespace platform::qt

@@ -229,7 +229,9 @@ class FormAccessible final : public IAccessible {
     role->vt = VT_EMPTY;
     HRESULT checked = Check(child);
     if (FAILED(checked)) return checked;
-    if (IsSelf(child)) return Number(ROLE_SYSTEM_CLIENT, role);
+    if (IsSelf(child)) {
+      return Number(form_->kind == Form::Kind::Tool ? ROLE_SYSTEM_ALERT : ROLE_SYSTEM_CLIENT, role);
+    }
     return Number(IsButton(child.lVal) ? ROLE_SYSTEM_PUSHBUTTON : ROLE_SYSTEM_STATICTEXT, role);
   }
 
@@ -437,6 +439,11 @@ void PressAccessibleLabel(Form::Impl& form, WPARAM child) {
     if (label->OnClick) label->OnClick(*label);
     if (label->OnMouseUp) label->OnMouseUp(*label);
   });
+}
+
+void AccessibleFormShown(Form::Impl& form) {
+  if (form.kind != Form::Kind::Tool || form.window == nullptr) return;
+  NotifyWinEvent(EVENT_SYSTEM_ALERT, form.window, OBJID_CLIENT, CHILDID_SELF);
 }
 
 void EndAccessible(Form::Impl& form) {

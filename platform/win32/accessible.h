@@ -5,7 +5,8 @@
 // IAccessible of its own whose children (simple elements, child ids 1, 2, ...) are the labels
 // that have an accessible role (platform::Accessible), in creation order. A button is named by
 // the label's accessible name and its default action acts as a click on the label; a text
-// tells its name as its name and value; a hidden label is reported invisible. oleacc and
+// tells its name as its name and value; a hidden label is reported invisible. The client area
+// of a tool form (the message window) is an alert, named by the form's title. oleacc and
 // oleaut32 are loaded when a client first asks, so a program nobody reads starts as before.
 //
 // Who calls it: the Win32 backend's Form (form.cpp): its window procedure (WM_GETOBJECT and
@@ -37,6 +38,9 @@ void AccessibleLabelsChanged(Form::Impl& form);
 void AnnounceAccessibleLabels(Form::Impl& form);
 // kAccessiblePressMessage: the press, as a click on the label with the mouse.
 void PressAccessibleLabel(Form::Impl& form, WPARAM child);
+// The form was shown: a tool form (the message window), whose client area is an alert, is
+// announced (EVENT_SYSTEM_ALERT) so that a screen reader reads its text.
+void AccessibleFormShown(Form::Impl& form);
 // The form ends: its object answers no more and is let go.
 void EndAccessible(Form::Impl& form);
 

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <cwchar>
 
+#include "platform/start_trace.h"
 #include "platform/win32/backend.h"
 
 namespace platform {
@@ -134,6 +135,7 @@ Application::Application(int&, char**) : impl_(std::make_unique<Impl>()) {
                       WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX, x, y,
                       0, 0, nullptr, nullptr, win32::Instance(), nullptr);
   impl_->ReadSeparator();
+  TraceStart("toolkit");
 }
 
 Application::~Application() {

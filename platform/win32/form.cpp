@@ -284,6 +284,7 @@ double Form::PixelRatio() const { return 1.0; }
 void Form::Show() {
   impl_->Create();
   ShowWindow(impl_->window, SW_SHOW);
+  win32::AccessibleFormShown(*impl_);
   // The first frame before the program button: it need not wait for it.
   UpdateWindow(impl_->window);
   app_.Backend().ShowProgramButton();

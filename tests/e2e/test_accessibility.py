@@ -103,5 +103,30 @@ class Buses(unittest.TestCase):
         self.assertEqual(session.LeftRunning(), [])
 
 
+class MessageWindow(unittest.TestCase):
+    HELP_TEXT = "制 作 ： 柏 木  遥 人"
+
+    def test_the_open_message_is_an_alert_holding_its_text(self):
+        with harness.Running(accessible=True) as (session, calc):
+            session.AccessibleTree(calc.pid)
+            calc.Keys("help")
+            message = calc.WaitMessage()
+            # Named by the application's title, in window lists too, and still no task-bar entry.
+            self.assertEqual(session.Name(message), harness.APP_TITLE)
+            self.assertEqual(session.TaskBarName(message), harness.APP_TITLE)
+            self.assertIn("SKIP_TASKBAR", session.Property(message, "_NET_WM_STATE"))
+
+            def Alert():
+                tree = session.AccessibleTree(calc.pid)
+                at = [i for i, e in enumerate(tree) if e["role"] == "alert"]
+                return tree[at[0]:] if at else None
+            alert = harness.WaitUntil(Alert, "the message window's alert")
+            self.assertEqual(alert[0]["name"], harness.APP_TITLE)
+            inside = [e for e in alert[1:] if e["depth"] > alert[0]["depth"]]
+            texts = [e for e in inside if e["role"] == "label" and e["name"] == self.HELP_TEXT]
+            self.assertEqual(len(texts), 1, inside)
+            self.assertIn("showing", texts[0]["states"])
+
+
 if __name__ == "__main__":
     unittest.main()

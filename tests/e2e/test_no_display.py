@@ -1,4 +1,5 @@
-"""Without a display the program says so in one line and ends with status 1."""
+"""Without a display the program says so in one line and ends with status 1, never with the
+toolkit's abort: also in a Wayland session without X, which it says too."""
 
 import os
 import subprocess
@@ -13,8 +14,13 @@ class NoDisplay(unittest.TestCase):
         base = {k: v for k, v in os.environ.items()
                 if not k.startswith(("QT_", "WAYLAND_", "DISPLAY"))}
         base.update(LC_ALL="C.UTF-8")
-        for name, extra in [("unset", {}), ("dead", {"DISPLAY": ":9999"}),
-                            ("xcb_chosen", {"DISPLAY": ":9999", "QT_QPA_PLATFORM": "xcb"})]:
+        wayland = {"WAYLAND_DISPLAY": "wayland-mirukaru-e2e", "XDG_SESSION_TYPE": "wayland"}
+        # name, environment added, a word the line must hold
+        for name, extra, word in [
+                ("unset", {}, "DISPLAY"),
+                ("dead", {"DISPLAY": ":9999"}, ":9999"),
+                ("xcb_chosen", {"DISPLAY": ":9999", "QT_QPA_PLATFORM": "xcb"}, ":9999"),
+                ("wayland_without_x", wayland, "wayland")]:
             with self.subTest(name):
                 result = subprocess.run([exe], env=dict(base, **extra), capture_output=True,
                                         timeout=30, preexec_fn=harness.DieWithParent)
@@ -22,6 +28,7 @@ class NoDisplay(unittest.TestCase):
                 self.assertEqual(result.returncode, 1, lines)
                 self.assertEqual(len(lines), 1, lines)
                 self.assertIn("cannot open display", lines[0])
+                self.assertIn(word, lines[0])
 
 
 if __name__ == "__main__":

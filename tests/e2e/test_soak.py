@@ -44,7 +44,7 @@ PROGRESS_EVERY = 1000
 # Memory may settle during the first actions (fonts, the menu, the message window); from then
 # on it must stay within this many KiB of where it settled.
 RSS_ALLOWANCE_KIB = 4096
-MESSAGE_TITLE = "Form2"
+MESSAGE_TYPE = "_NET_WM_WINDOW_TYPE_UTILITY"
 MENU_ITEMS = ["たまごっち電卓", "ノーマル電卓", "はめ込み電卓", "バックアップ", "バージョン情報",
               "終了"]
 ENDING_ITEM = "終了"
@@ -187,13 +187,12 @@ class Soak:
             return "main"
         if window not in self.kinds_:
             name = self.session.Name(window)
+            types = self.session.Property(window, "_NET_WM_WINDOW_TYPE")
             if name == APP_TITLE:
-                kind = "error"
-            elif name == MESSAGE_TITLE:
-                kind = "message"
+                # Both boxes bear the application's title; the message window is a tool window.
+                kind = "message" if MESSAGE_TYPE in types else "error"
             else:
                 # The program's other windows are the menu and the hints.
-                types = self.session.Property(window, "_NET_WM_WINDOW_TYPE")
                 kind = "tooltip" if "TOOLTIP" in types else "menu"
             self.kinds_[window] = kind
         return self.kinds_[window]

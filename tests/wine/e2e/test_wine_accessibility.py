@@ -8,8 +8,9 @@ import os
 import unittest
 
 import wine_harness as wh
-from wine_harness import harness, MAIN_TITLE
+from wine_harness import harness, APP_TITLE, MAIN_TITLE
 
+ROLE_ALERT = 8
 ROLE_STATICTEXT = 41
 ROLE_PUSHBUTTON = 43
 STATE_INVISIBLE = 0x8000
@@ -31,14 +32,15 @@ def _Client():
     return path
 
 
-def _RunClient(session, *args):
-    """Runs the client to its end; returns its output's lines. Under heavy load Wine now and
-    then starts a process that does nothing: that is tried again."""
+def _RunClient(session, *args, title=MAIN_TITLE):
+    """Runs the client on the form titled `title` to its end; returns its output's lines.
+    Under heavy load Wine now and then starts a process that does nothing: that is tried
+    again."""
     out = os.path.join(session.dir, "accessible.txt")
     for _ in range(3):
         if os.path.exists(out):
             os.remove(out)
-        code = session.Wine([_Client(), args[0], MAIN_TITLE, wh.WindowsPath(out)]
+        code = session.Wine([_Client(), args[0], title, wh.WindowsPath(out)]
                             + list(args[1:])).wait(wh.START_TIMEOUT)
         if os.path.exists(out):
             with open(out, encoding="utf-8") as f:
@@ -49,22 +51,27 @@ def _RunClient(session, *args):
     raise RuntimeError("the client did not run for %s" % (args,))
 
 
-def Tree(session):
-    """The client area's children: dicts of id, role, state, name, value, rect (screen)."""
+def Tree(session, title=MAIN_TITLE):
+    """The client area itself (id 0) and its children: dicts of id, role, state, name, value,
+    rect (screen)."""
     elements = []
-    for line in _RunClient(session, "tree")[1:]:
+    for line in _RunClient(session, "tree", title=title):
         id_, role, state, name, value, *rect = line.split("\t")
         elements.append({"id": int(id_), "role": int(role), "state": int(state, 16),
                          "name": name, "value": value, "rect": tuple(map(int, rect))})
     return elements
 
 
+def Children(tree):
+    return [e for e in tree if e["id"] != 0]
+
+
 def Named(tree, name):
-    return [e for e in tree if e["name"] == name]
+    return [e for e in Children(tree) if e["name"] == name]
 
 
 def Displays(tree):
-    return [e for e in tree if e["role"] == ROLE_STATICTEXT
+    return [e for e in Children(tree) if e["role"] == ROLE_STATICTEXT
             and e["name"] not in MARKS.values()]
 
 
@@ -90,7 +97,8 @@ class Reading(unittest.TestCase):
                     self.assertEqual(len(found), 1, "one element named %r" % hint)
                     self.assertEqual(found[0]["role"], ROLE_PUSHBUTTON)
                     self.assertFalse(found[0]["state"] & STATE_INVISIBLE)
-            self.assertEqual(len([e for e in tree if e["role"] == ROLE_PUSHBUTTON]), len(HINTS))
+            self.assertEqual(len([e for e in Children(tree) if e["role"] == ROLE_PUSHBUTTON]),
+                             len(HINTS))
             # Where a client is told a key is (screen pixels) is where it is on the face.
             for key, hint in KEY_HINTS.items():
                 with self.subTest(key):
@@ -167,6 +175,25 @@ class DefaultAction(unittest.TestCase):
             harness.WaitUntil(lambda: [d["name"] for d in Displays(Tree(session))] == ["7"],
                               "the display named 7")
             calc.WaitDisplay("7")
+
+
+class MessageWindow(unittest.TestCase):
+    HELP_TEXT = "制 作 ： 柏 木  遥 人"
+
+    def test_the_open_message_is_an_alert_holding_its_text(self):
+        with wh.Running() as (session, calc):
+            calc.Keys("help")
+            message = calc.WaitMessage()
+            # Named by the application's title, and still no program button of its own.
+            self.assertEqual(session.Name(message), APP_TITLE)
+            harness.WaitUntil(lambda: "SKIP_TASKBAR" in session.Property(
+                message, "_NET_WM_STATE"), "the message window out of the task bar")
+            tree = Tree(session, APP_TITLE)
+            self.assertEqual([(e["role"], e["name"]) for e in tree if e["id"] == 0],
+                             [(ROLE_ALERT, APP_TITLE)])
+            texts = Named(tree, self.HELP_TEXT)
+            self.assertEqual([e["role"] for e in texts], [ROLE_STATICTEXT], tree)
+            self.assertFalse(texts[0]["state"] & STATE_INVISIBLE)
 
 
 if __name__ == "__main__":
