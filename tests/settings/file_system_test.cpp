@@ -48,15 +48,13 @@ std::string WriteError(ProfileFile& file) {
 
 struct SharedLinkRow {
   const char* name;
-  mode_t folderMode;         // of the folder that holds the link
-  uid_t folderOwner;         // 0 is this test (root)
-  uid_t linkOwner;           // the link at the settings path
-  bool dangling;             // the link points at a file that does not exist yet
-  bool followed;             // the save writes where the link points
+  mode_t folderMode;  // of the folder that holds the link
+  uid_t folderOwner;  // 0 is this test (root)
+  uid_t linkOwner;    // the link at the settings path
+  bool dangling;      // the link points at a file that does not exist yet
+  bool followed;      // the save writes where the link points
 };
-void PrintTo(const SharedLinkRow& row, std::ostream* out) {
-  settings_test::PrintRowName(row, out);
-}
+void PrintTo(const SharedLinkRow& row, std::ostream* out) { settings_test::PrintRowName(row, out); }
 
 class SharedLinkTest : public testing::TestWithParam<SharedLinkRow> {
  protected:
@@ -103,21 +101,19 @@ TEST_P(SharedLinkTest, FollowsOnlyWhatTheKernelWouldFollow) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, SharedLinkTest,
-    testing::Values(
-        SharedLinkRow{"another_users_link_in_a_sticky_shared_folder", 01777, 0, kOtherUser,
-                      false, false},
-        SharedLinkRow{"another_users_dangling_link_in_a_sticky_shared_folder", 01777, 0,
-                      kOtherUser, true, false},
-        SharedLinkRow{"own_link_in_a_sticky_shared_folder", 01777, kOtherUser, 0, false, true},
-        SharedLinkRow{"folder_owners_link_in_a_sticky_shared_folder", 01777, kOtherUser,
-                      kOtherUser, false, true},
-        SharedLinkRow{"another_users_link_in_a_sticky_folder_only_its_owner_writes", 01755, 0,
-                      kOtherUser, false, true},
-        SharedLinkRow{"another_users_link_in_a_folder_without_the_sticky_bit", 0777, 0,
-                      kOtherUser, false, true}),
-    [](const testing::TestParamInfo<SharedLinkRow>& info) {
-      return std::string(info.param.name);
-    });
+    testing::Values(SharedLinkRow{"another_users_link_in_a_sticky_shared_folder", 01777, 0,
+                                  kOtherUser, false, false},
+                    SharedLinkRow{"another_users_dangling_link_in_a_sticky_shared_folder", 01777, 0,
+                                  kOtherUser, true, false},
+                    SharedLinkRow{"own_link_in_a_sticky_shared_folder", 01777, kOtherUser, 0, false,
+                                  true},
+                    SharedLinkRow{"folder_owners_link_in_a_sticky_shared_folder", 01777, kOtherUser,
+                                  kOtherUser, false, true},
+                    SharedLinkRow{"another_users_link_in_a_sticky_folder_only_its_owner_writes",
+                                  01755, 0, kOtherUser, false, true},
+                    SharedLinkRow{"another_users_link_in_a_folder_without_the_sticky_bit", 0777, 0,
+                                  kOtherUser, false, true}),
+    [](const testing::TestParamInfo<SharedLinkRow>& info) { return std::string(info.param.name); });
 
 // The rule holds for every link of a chain: the user's own link into a shared folder, where
 // another user's link leads on.
@@ -144,7 +140,7 @@ TEST(SharedLink, EachLinkOfAChainIsChecked) {
 struct ConfigFolderRow {
   const char* name;
   mode_t mode;
-  uid_t owner;   // 0 is this test (root); other owners need root
+  uid_t owner;  // 0 is this test (root); other owners need root
   bool refused;
 };
 void PrintTo(const ConfigFolderRow& row, std::ostream* out) {
@@ -204,7 +200,8 @@ TEST(OwnFolder, NoConfigurationFolderIsSaidInWords) {
     settings::Save(nowhere, calc, settings::PlainPlace());
     ADD_FAILURE() << "the save went through";
   } catch (const core::Exception& error) {
-    EXPECT_EQ(error.Message(), "設定ファイルを置くフォルダーが見つからないため、設定を保存できません");
+    EXPECT_EQ(error.Message(),
+              "設定ファイルを置くフォルダーが見つからないため、設定を保存できません");
   }
 }
 
@@ -213,7 +210,8 @@ TEST(OwnFolder, NoConfigurationFolderIsSaidInWords) {
 // The lock taken as another process takes it: an open file description of its own.
 class ForeignLock {
  public:
-  explicit ForeignLock(const std::string& path) : fd_(::open(path.c_str(), O_RDWR | O_CREAT, 0600)) {
+  explicit ForeignLock(const std::string& path)
+      : fd_(::open(path.c_str(), O_RDWR | O_CREAT, 0600)) {
     held_ = fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) == 0;
   }
   ~ForeignLock() {
@@ -291,13 +289,13 @@ TEST_P(NewFileModeTest, ANewFileIsTheOwnersToReadAndWrite) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, NewFileModeTest,
-    testing::Values(
-        UmaskRow{"umask_277", 0277, settings::fs::NewFileMode::kUmask, 0600},
-        UmaskRow{"umask_377", 0377, settings::fs::NewFileMode::kUmask, 0600},
-        UmaskRow{"umask_222", 0222, settings::fs::NewFileMode::kUmask, 0644},
-        UmaskRow{"umask_022", 0022, settings::fs::NewFileMode::kUmask, 0644},
-        UmaskRow{"umask_000", 0000, settings::fs::NewFileMode::kUmask, 0666},
-        UmaskRow{"owner_only_umask_277", 0277, settings::fs::NewFileMode::kOwnerOnly, 0600}),
+    testing::Values(UmaskRow{"umask_277", 0277, settings::fs::NewFileMode::kUmask, 0600},
+                    UmaskRow{"umask_377", 0377, settings::fs::NewFileMode::kUmask, 0600},
+                    UmaskRow{"umask_222", 0222, settings::fs::NewFileMode::kUmask, 0644},
+                    UmaskRow{"umask_022", 0022, settings::fs::NewFileMode::kUmask, 0644},
+                    UmaskRow{"umask_000", 0000, settings::fs::NewFileMode::kUmask, 0666},
+                    UmaskRow{"owner_only_umask_277", 0277, settings::fs::NewFileMode::kOwnerOnly,
+                             0600}),
     [](const testing::TestParamInfo<UmaskRow>& info) { return std::string(info.param.name); });
 
 }  // namespace
