@@ -27,7 +27,7 @@ import wine_harness as wh  # noqa: E402
 from wine_harness import harness  # noqa: E402
 
 GLASS = (0xD5, 0xDC, 0xBA)
-PROBE = (30, 52)          # a pixel of the display glass left of the number
+PROBE = (30, 52)  # a pixel of the display glass left of the number
 ORIGIN = ((harness.SCREEN_WIDTH - 150) // 2, (harness.SCREEN_HEIGHT - 235) // 2)
 TIME_LIMIT = 1.10
 SIZE_LIMIT_MB = 3.0
@@ -95,8 +95,9 @@ class Subject:
         process.send_signal(signal.SIGTERM)
         process.wait(30)
         x, y = ORIGIN[0] + PROBE[0], ORIGIN[1] + PROBE[1]
-        harness.WaitUntil(lambda: self.session.x.GetImage(x, y, 1, 1).Pixel(0, 0) != GLASS,
-                          "the window to go")
+        harness.WaitUntil(
+            lambda: self.session.x.GetImage(x, y, 1, 1).Pixel(0, 0) != GLASS, "the window to go"
+        )
 
 
 def Stripped(exe, folder, prefix="stripped-"):
@@ -128,14 +129,21 @@ def main():
         server = subprocess.Popen([wh.WINESERVER, "-p"], env=session.env)
         server.wait(30)
         session.SetRootColor((0x3A, 0x6E, 0xA5))
-        subjects = [Subject(session, "program", [shipped]),
-                    Subject(session, "bare", [args.helper, "bare", "150", "235",
-                                              str(ORIGIN[0]), str(ORIGIN[1])])]
+        subjects = [
+            Subject(session, "program", [shipped]),
+            Subject(
+                session, "bare", [args.helper, "bare", "150", "235", str(ORIGIN[0]), str(ORIGIN[1])]
+            ),
+        ]
         if args.baseline:
-            subjects.append(Subject(session, "baseline",
-                                    [Stripped(os.path.abspath(args.baseline), session.dir,
-                                              "baseline-")]))
-        for subject in subjects:   # warm the caches
+            subjects.append(
+                Subject(
+                    session,
+                    "baseline",
+                    [Stripped(os.path.abspath(args.baseline), session.dir, "baseline-")],
+                )
+            )
+        for subject in subjects:  # warm the caches
             subject.Stop(subject.Start()[0])
         times = {s.name: [] for s in subjects}
         cpu = {s.name: [] for s in subjects}
@@ -151,17 +159,26 @@ def main():
 
     failures = []
     older = args.baseline_name if args.baseline else None
-    print("mirukaru.exe under Wine (%s), Xvfb 1280x1024x24 with openbox; medians of %d "
-          "interleaved runs."
-          % (subprocess.run([wh.WINE, "--version"], capture_output=True, text=True).stdout.strip(),
-             args.runs))
+    print(
+        "mirukaru.exe under Wine (%s), Xvfb 1280x1024x24 with openbox; medians of %d "
+        "interleaved runs."
+        % (
+            subprocess.run([wh.WINE, "--version"], capture_output=True, text=True).stdout.strip(),
+            args.runs,
+        )
+    )
     names = [s.name for s in subjects]
-    print("%-24s" % "" + "".join("%13s" % h[:12] for h in ["program", "bare window"]
-                                 + ([older] if older else []))
-          + "%9s" % "/ bare" + ("%10s" % ("/ " + older)[:9] if older else ""))
-    for label, table, unit in [("start to first frame", times, "ms"),
-                               ("CPU to first frame", cpu, "ms"),
-                               ("resident memory", memory, "MiB")]:
+    print(
+        "%-24s" % ""
+        + "".join("%13s" % h[:12] for h in ["program", "bare window"] + ([older] if older else []))
+        + "%9s" % "/ bare"
+        + ("%10s" % ("/ " + older)[:9] if older else "")
+    )
+    for label, table, unit in [
+        ("start to first frame", times, "ms"),
+        ("CPU to first frame", cpu, "ms"),
+        ("resident memory", memory, "MiB"),
+    ]:
         medians = {name: statistics.median(table[name]) for name in names}
         p, b = medians["program"], medians["bare"]
         row = "%-24s" % label + "".join("%9.1f %-3s" % (medians[n], unit) for n in names)
@@ -170,10 +187,13 @@ def main():
             row += "%10.2f" % (p / medians["baseline"])
         print(row)
         if table is times and p / b > TIME_LIMIT:
-            failures.append("start to first frame is %.2fx the bare window's (goal %.1fx)"
-                            % (p / b, TIME_LIMIT))
-    print("%-24s %9.2f MB as built, %.2f MB as shipped (stripped; the one measured)"
-          % ("mirukaru.exe", os.path.getsize(args.program) / 1e6, shippedSize))
+            failures.append(
+                "start to first frame is %.2fx the bare window's (goal %.1fx)" % (p / b, TIME_LIMIT)
+            )
+    print(
+        "%-24s %9.2f MB as built, %.2f MB as shipped (stripped; the one measured)"
+        % ("mirukaru.exe", os.path.getsize(args.program) / 1e6, shippedSize)
+    )
     if shippedSize >= SIZE_LIMIT_MB:
         failures.append("the exe is %.2f MB (goal under %.0f MB)" % (shippedSize, SIZE_LIMIT_MB))
     for failure in failures:

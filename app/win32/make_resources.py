@@ -19,13 +19,13 @@ def read_png(path):
         raise ValueError(f"{path}: not a PNG file")
     at, idat, palette, alpha = 8, b"", [], []
     while at < len(data):
-        length, kind = struct.unpack(">I4s", data[at:at + 8])
-        body = data[at + 8:at + 8 + length]
+        length, kind = struct.unpack(">I4s", data[at : at + 8])
+        body = data[at + 8 : at + 8 + length]
         at += 12 + length
         if kind == b"IHDR":
             width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", body)
         elif kind == b"PLTE":
-            palette = [tuple(body[i:i + 3]) for i in range(0, len(body), 3)]
+            palette = [tuple(body[i : i + 3]) for i in range(0, len(body), 3)]
         elif kind == b"tRNS":
             alpha = list(body)
         elif kind == b"IDAT":
@@ -42,7 +42,7 @@ def read_png(path):
     rows, previous = [], bytearray(stride)
     for y in range(height):
         kind = raw[y * (stride + 1)]
-        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        line = bytearray(raw[y * (stride + 1) + 1 : (y + 1) * (stride + 1)])
         for i in range(stride):
             a = line[i - step] if i >= step else 0
             b = previous[i]
@@ -67,9 +67,9 @@ def read_png(path):
                 sample = (byte >> shift) & ((1 << depth) - 1)
                 samples = [sample]
             elif depth == 8:
-                samples = list(line[x * channels:(x + 1) * channels])
+                samples = list(line[x * channels : (x + 1) * channels])
             else:  # 16 bits: the high byte
-                samples = list(line[x * channels * 2:(x + 1) * channels * 2:2])
+                samples = list(line[x * channels * 2 : (x + 1) * channels * 2 : 2])
             if colour == 3:
                 r, g, b = palette[samples[0]]
                 pixels.append((r, g, b, alpha[samples[0]] if samples[0] < len(alpha) else 255))
@@ -115,8 +115,9 @@ def icon_image(width, height, rows):
             if a == 0:
                 line[x // 8] |= 0x80 >> (x % 8)
         mask += line
-    info = struct.pack("<IiiHHIIiiII", 40, width, 2 * height, 1, 32, 0, len(pixels) + len(mask),
-                       0, 0, 0, 0)
+    info = struct.pack(
+        "<IiiHHIIiiII", 40, width, 2 * height, 1, 32, 0, len(pixels) + len(mask), 0, 0, 0, 0
+    )
     return info + pixels + mask
 
 
@@ -144,8 +145,10 @@ def main():
     with open(f"{folder}/face.bmp", "wb") as f:
         f.write(bmp_24(width, height, rows))
     width, height, rows = read_png(icon)
-    images = [(width * k, height * k, icon_image(width * k, height * k, repeated(rows, k)))
-              for k in (1, 2)]
+    images = [
+        (width * k, height * k, icon_image(width * k, height * k, repeated(rows, k)))
+        for k in (1, 2)
+    ]
     with open(f"{folder}/mirukaru.ico", "wb") as f:
         f.write(ico(images))
 

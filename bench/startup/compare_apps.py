@@ -24,14 +24,15 @@ import tempfile
 import time
 import zlib
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
-                                "tests", "e2e"))
+sys.path.insert(
+    0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "e2e")
+)
 import harness  # noqa: E402
 import measure  # noqa: E402
 import xproto  # noqa: E402
 
-SETTLED_PIXELS = 0.5     # seconds without a change of the window's pixels
-SETTLED_CPU = 0.3        # seconds without CPU time used
+SETTLED_PIXELS = 0.5  # seconds without a change of the window's pixels
+SETTLED_CPU = 0.3  # seconds without CPU time used
 START_TIMEOUT = 30.0
 
 
@@ -59,7 +60,7 @@ class Screen(xproto.Connection):
     def Clients(self):
         self._Send(20, 0, struct.pack("<IIIII", self.root, self.clientList_, 0, 0, 4096))
         reply = self._Reply()
-        count, = struct.unpack_from("<I", reply, 16)
+        (count,) = struct.unpack_from("<I", reply, 16)
         return set(struct.unpack_from("<%dI" % count, reply, 32))
 
     def Rectangle(self, window):
@@ -92,12 +93,17 @@ class Subject:
         argv, folder = self.prepare()
         before = screen.Clients()
         start = time.perf_counter()
-        process = subprocess.Popen(argv, cwd=folder, env=self.env or session.env,
-                                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                   stderr=subprocess.DEVNULL)
+        process = subprocess.Popen(
+            argv,
+            cwd=folder,
+            env=self.env or session.env,
+            stdin=subprocess.DEVNULL,
+            stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL,
+        )
         try:
             window = None
-            frames = []                  # (seconds since start, picture)
+            frames = []  # (seconds since start, picture)
             lastCpu, cpuSince = CpuTicks(process.pid), time.perf_counter()
             while True:
                 now = time.perf_counter()
@@ -114,8 +120,11 @@ class Subject:
                 time.sleep(0.0005)
                 if cpu != lastCpu:
                     lastCpu, cpuSince = cpu, now
-                if (frames and now - start - frames[-1][0] >= SETTLED_PIXELS
-                        and now - cpuSince >= SETTLED_CPU):
+                if (
+                    frames
+                    and now - start - frames[-1][0] >= SETTLED_PIXELS
+                    and now - cpuSince >= SETTLED_CPU
+                ):
                     break
             settled = frames[-1][1]
             self.paint.append(1000 * next(t for t, p in frames if p == settled))
@@ -141,6 +150,7 @@ def Copied(base, executable, tag):
         copy = os.path.join(folder, os.path.basename(executable))
         shutil.copy2(executable, copy)
         return [copy], folder
+
     return Prepare
 
 
@@ -158,7 +168,7 @@ def main():
     parser.add_argument("--baseline", help="the program built from an older commit")
     parser.add_argument("--baseline-name", default="baseline")
     parser.add_argument("--runs", type=int, default=15)
-    args, _ = parser.parse_known_args()   # the other options are bench/startup.sh's
+    args, _ = parser.parse_known_args()  # the other options are bench/startup.sh's
 
     with harness.Session() as session:
         measure.StartSessionBus(session)
@@ -168,23 +178,35 @@ def main():
         # runs as a user's would be.
         home = os.path.join(session.dir, "galculator-home")
         os.mkdir(home)
-        gtk = dict(session.env, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
-                   GDK_BACKEND="x11")
-        subjects = [
-            Subject("program", Copied(session.dir, args.program, "program")),
-            Subject("bare Qt window", Copied(session.dir, args.bare, "bare")),
-        ] + ([Subject("at " + args.baseline_name, Copied(session.dir, args.baseline, "baseline"))]
-             if args.baseline else []) + [
-            Subject("xcalc", Installed("xcalc")),
-            Subject("galculator", Installed("galculator"), gtk),
-        ]
+        gtk = dict(
+            session.env, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"), GDK_BACKEND="x11"
+        )
+        subjects = (
+            [
+                Subject("program", Copied(session.dir, args.program, "program")),
+                Subject("bare Qt window", Copied(session.dir, args.bare, "bare")),
+            ]
+            + (
+                [
+                    Subject(
+                        "at " + args.baseline_name, Copied(session.dir, args.baseline, "baseline")
+                    )
+                ]
+                if args.baseline
+                else []
+            )
+            + [
+                Subject("xcalc", Installed("xcalc")),
+                Subject("galculator", Installed("galculator"), gtk),
+            ]
+        )
         try:
-            for subject in subjects:   # warms the caches; not counted
+            for subject in subjects:  # warms the caches; not counted
                 subject.Run(session, screen)
                 subject.paint.clear()
                 subject.memory.clear()
             for _ in range(args.runs):
-                for subject in subjects:   # interleaved: drifts of the machine hit all alike
+                for subject in subjects:  # interleaved: drifts of the machine hit all alike
                     subject.Run(session, screen)
         finally:
             screen.Close()
@@ -192,13 +214,17 @@ def main():
     bare = subjects[1]
     barePaint, bareMemory = statistics.median(bare.paint), statistics.median(bare.memory)
     print("Under Xvfb 1280x1024x24 with openbox, one session; medians of %d runs each." % args.runs)
-    print("| %-16s | %14s | %8s | %15s | %8s |" % ("", "first paint", "ratio", "resident memory",
-                                                  "ratio"))
+    print(
+        "| %-16s | %14s | %8s | %15s | %8s |"
+        % ("", "first paint", "ratio", "resident memory", "ratio")
+    )
     print("|%s|%s|%s|%s|%s|" % ("-" * 18, "-" * 16, "-" * 10, "-" * 17, "-" * 10))
     for subject in subjects:
         paint, memory = statistics.median(subject.paint), statistics.median(subject.memory)
-        print("| %-16s | %11.1f ms | %8.2f | %11.1f MiB | %8.2f |" % (
-            subject.name, paint, paint / barePaint, memory, memory / bareMemory))
+        print(
+            "| %-16s | %11.1f ms | %8.2f | %11.1f MiB | %8.2f |"
+            % (subject.name, paint, paint / barePaint, memory, memory / bareMemory)
+        )
     return 0
 
 

@@ -21,23 +21,24 @@ import subprocess
 import sys
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
-                                "tests", "e2e"))
+sys.path.insert(
+    0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "e2e")
+)
 import harness  # noqa: E402
 
-PROBE = (40, 55)                         # a point of the display glass, face coordinates
-GLASS = (0xD5, 0xDC, 0xBA)               # what the bare window is filled with
+PROBE = (40, 55)  # a point of the display glass, face coordinates
+GLASS = (0xD5, 0xDC, 0xBA)  # what the bare window is filled with
 ORIGIN = ((harness.SCREEN_WIDTH - 150) // 2, (harness.SCREEN_HEIGHT - 235) // 2)
 TICK_MS = 1000 / os.sysconf("SC_CLK_TCK")
-PAINT_LIMIT = 1.10        # first frame and first damage, against the bare window
+PAINT_LIMIT = 1.10  # first frame and first damage, against the bare window
 MEMORY_LIMIT = 1.20
-REPAINT_LIMIT = 1.3       # key press on the longest display against the short one
+REPAINT_LIMIT = 1.3  # key press on the longest display against the short one
 
 
 def CpuTicks(pid):
     with open("/proc/%d/stat" % pid) as f:
         fields = f.read().rsplit(")", 1)[1].split()
-    return int(fields[11]) + int(fields[12])   # utime, stime
+    return int(fields[11]) + int(fields[12])  # utime, stime
 
 
 def RssKiB(pid):
@@ -77,9 +78,14 @@ class Subject:
         x, y = ORIGIN[0] + PROBE[0], ORIGIN[1] + PROBE[1]
         screen = self.session.x
         start = time.perf_counter()
-        process = subprocess.Popen([exe], cwd=folder, env=self.session.env,
-                                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                   stderr=subprocess.DEVNULL)
+        process = subprocess.Popen(
+            [exe],
+            cwd=folder,
+            env=self.session.env,
+            stdin=subprocess.DEVNULL,
+            stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL,
+        )
         while screen.GetImage(x, y, 1, 1).Pixel(0, 0) != self.color:
             if process.poll() is not None or time.perf_counter() - start > 30:
                 raise RuntimeError("%s showed no window" % self.name)
@@ -90,9 +96,10 @@ class Subject:
         process.send_signal(signal.SIGTERM)
         process.wait(30)
         x, y = ORIGIN[0] + PROBE[0], ORIGIN[1] + PROBE[1]
-        harness.WaitUntil(lambda: self.session.x.GetImage(x, y, 1, 1).Pixel(0, 0) != self.color,
-                          "the window to go")
-
+        harness.WaitUntil(
+            lambda: self.session.x.GetImage(x, y, 1, 1).Pixel(0, 0) != self.color,
+            "the window to go",
+        )
 
     def FirstDamage(self, tool):
         """Milliseconds from the start of a fresh copy to the first damage of its window."""
@@ -101,8 +108,14 @@ class Subject:
         os.mkdir(folder)
         exe = os.path.join(folder, os.path.basename(self.executable))
         shutil.copy2(self.executable, exe)
-        result = subprocess.run([tool, "150", "235", exe], cwd=folder, env=self.session.env,
-                                stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+        result = subprocess.run(
+            [tool, "150", "235", exe],
+            cwd=folder,
+            env=self.session.env,
+            stdin=subprocess.DEVNULL,
+            capture_output=True,
+            timeout=60,
+        )
         if result.returncode != 0:
             raise RuntimeError("%s: %s" % (self.name, result.stderr.decode(errors="replace")))
         return float(result.stdout.split()[-1])
@@ -129,8 +142,11 @@ def Startup(subjects, runs, damageTool):
 def StartSessionBus(session):
     """A session bus of the screen's own, as a desktop has one; Qt's accessibility bridge
     looks for it at every start."""
-    bus = session._Spawn(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
-                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    bus = session._Spawn(
+        ["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+        stdout=subprocess.PIPE,
+        stderr=subprocess.DEVNULL,
+    )
     address = bus.stdout.readline().decode().strip()
     if not address:
         raise RuntimeError("dbus-daemon did not start")
@@ -168,7 +184,7 @@ class Keyboard:
         before: a program that lags behind its events would see no motion between two
         presses and take them for a double click."""
         x, y, w, h = self.display
-        tail = (x + w - 12, y, 12, h)   # the last character's place
+        tail = (x + w - 12, y, 12, h)  # the last character's place
         for _ in range(count):
             before = self.x.GetImage(*tail)
             self.x.FakeMotion(*self._Point("1" if self.clicks % 2 == 0 else "2"))
@@ -190,8 +206,11 @@ class Keyboard:
             keyBefore = self.x.GetImage(*point, 1, 1)
             self.x.FakeMotion(*point)
             self.x.FakeButton(1, True)
-            harness.WaitUntil(lambda: self.x.GetImage(*point, 1, 1) != keyBefore,
-                              "the key to invert", interval=0.0002)
+            harness.WaitUntil(
+                lambda: self.x.GetImage(*point, 1, 1) != keyBefore,
+                "the key to invert",
+                interval=0.0002,
+            )
             start = time.perf_counter()
             self.x.FakeButton(1, False)
             while self.x.GetImage(*self.display) == before:
@@ -244,11 +263,13 @@ def main():
         glassColor = face.Pixel(*PROBE)
         program.Signal(signal.SIGTERM)
         program.WaitExit()
-        subjects = [Subject(session, "program", args.program, glassColor),
-                    Subject(session, "bare", args.bare, GLASS)]
+        subjects = [
+            Subject(session, "program", args.program, glassColor),
+            Subject(session, "bare", args.bare, GLASS),
+        ]
         if args.baseline:
             subjects.append(Subject(session, "baseline", args.baseline, glassColor))
-        for subject in subjects:   # warm the caches
+        for subject in subjects:  # warm the caches
             subject.Stop(subject.Start()[0])
             subject.FirstDamage(args.first_damage)
 
@@ -257,40 +278,54 @@ def main():
         keyRows, length = KeyPress(session, args.samples, args.longest)
 
     older = args.baseline_name if args.baseline else None
-    print("Under Xvfb 1280x1024x24 with openbox and a session bus; medians of %d interleaved "
-          "rounds." % args.runs)
+    print(
+        "Under Xvfb 1280x1024x24 with openbox and a session bus; medians of %d interleaved "
+        "rounds." % args.runs
+    )
     heads = ["program", "bare window"] + ([older] if older else [])
     ratios = ["/ bare"] + (["/ " + older] if older else [])
-    print("%-22s" % "" + "".join("%14s" % h[:13] for h in heads)
-          + "".join("%10s" % r[:9] for r in ratios))
+    print(
+        "%-22s" % ""
+        + "".join("%14s" % h[:13] for h in heads)
+        + "".join("%10s" % r[:9] for r in ratios)
+    )
     limits = {"first frame": PAINT_LIMIT, "first damage": PAINT_LIMIT, "memory": MEMORY_LIMIT}
     for method, unit in [("first frame", "ms"), ("first damage", "ms"), ("memory", "MiB")]:
         medians = {name: Median(values) for name, values in table[method].items()}
         row = "%-22s" % ("resident memory" if method == "memory" else "start to " + method)
-        row += "".join("%10.1f %-3s" % (medians[name], unit) for name in
-                       ["program", "bare"] + (["baseline"] if older else []))
+        row += "".join(
+            "%10.1f %-3s" % (medians[name], unit)
+            for name in ["program", "bare"] + (["baseline"] if older else [])
+        )
         toBare = medians["program"] / medians["bare"]
         row += "%10.2f" % toBare
         if older:
             row += "%10.2f" % (medians["program"] / medians["baseline"])
         print(row)
         if toBare > limits[method]:
-            failures.append("%s is %.3fx the bare window's (goal %.2fx)"
-                            % (method, toBare, limits[method]))
-    print("%-22s" % ("CPU in %.0f s idle" % args.idle_seconds)
-          + "".join("%10d tk " % idle[s.name] for s in subjects)
-          + "   (1 tick = %.0f ms)" % TICK_MS)
+            failures.append(
+                "%s is %.3fx the bare window's (goal %.2fx)" % (method, toBare, limits[method])
+            )
+    print(
+        "%-22s" % ("CPU in %.0f s idle" % args.idle_seconds)
+        + "".join("%10d tk " % idle[s.name] for s in subjects)
+        + "   (1 tick = %.0f ms)" % TICK_MS
+    )
     if idle["program"] > 0:
         failures.append("the idle program used %d ticks of CPU" % idle["program"])
 
-    print("\nKey press to display change (ms), %d clicks each; display length saved at the "
-          "end: %d characters" % (args.samples, length))
+    print(
+        "\nKey press to display change (ms), %d clicks each; display length saved at the "
+        "end: %d characters" % (args.samples, length)
+    )
     print("%-28s %9s %9s %9s" % ("display length", "median", "p90", "max"))
     shortMedian = Median(keyRows[0][1])
     for name, values in keyRows:
         ordered = sorted(values)
-        print("%-28s %9.2f %9.2f %9.2f" % (name, Median(values),
-                                           ordered[int(0.9 * (len(ordered) - 1))], ordered[-1]))
+        print(
+            "%-28s %9.2f %9.2f %9.2f"
+            % (name, Median(values), ordered[int(0.9 * (len(ordered) - 1))], ordered[-1])
+        )
     longRatio = Median(keyRows[-1][1]) / shortMedian
     print("%-28s %9.2f" % ("ratio longest / short", longRatio))
     if length < args.longest:

@@ -47,8 +47,14 @@ def Describe(element, depth):
     if action is not None:
         actions = [action.get_action_name(i) for i in range(action.get_n_actions())]
     states = [Atspi.StateType(s).value_nick for s in element.get_state_set().get_states()]
-    return {"role": element.get_role_name(), "name": element.get_name(), "text": text,
-            "states": states, "actions": actions, "depth": depth}
+    return {
+        "role": element.get_role_name(),
+        "name": element.get_name(),
+        "text": text,
+        "states": states,
+        "actions": actions,
+        "depth": depth,
+    }
 
 
 def Watch(pid):
@@ -59,6 +65,7 @@ def Watch(pid):
                 print(json.dumps(event.source.get_name(), ensure_ascii=False), flush=True)
         except Exception:  # an element gone meanwhile
             pass
+
     listener = Atspi.EventListener.new(Changed)
     listener.register("object:property-change:accessible-name")
     print("ready", flush=True)
@@ -83,8 +90,11 @@ def main():
             if element.get_name() != name:
                 continue
             action = element.get_action_iface()
-            names = [action.get_action_name(i) for i in range(action.get_n_actions())] \
-                if action is not None else []
+            names = (
+                [action.get_action_name(i) for i in range(action.get_n_actions())]
+                if action is not None
+                else []
+            )
             if wanted in names:
                 print(json.dumps(action.do_action(names.index(wanted))))
                 return 0

@@ -33,26 +33,45 @@ APP_TITLE = "ミルカル改"
 # data files use ("AC" is all clear, "=" the equals key printed "+/-"); "exit", "help",
 # "status" and "egg" are the face's other spots.
 _KEY_ORIGINS = {
-    "exit": (20, 98), "help": (43, 98), "BACK": (66, 98), "C": (89, 98), "AC": (112, 98),
-    "MC": (20, 120), "1": (43, 120), "2": (66, 120), "3": (89, 120), "/": (112, 120),
-    "MR": (20, 140), "4": (43, 140), "5": (66, 140), "6": (89, 140), "*": (112, 140),
-    "MS": (20, 161), "7": (43, 161), "8": (66, 161), "9": (89, 161), "-": (112, 161),
-    "M+": (20, 182), "0": (43, 182), ".": (66, 182), "=": (89, 182), "+": (112, 182),
+    "exit": (20, 98),
+    "help": (43, 98),
+    "BACK": (66, 98),
+    "C": (89, 98),
+    "AC": (112, 98),
+    "MC": (20, 120),
+    "1": (43, 120),
+    "2": (66, 120),
+    "3": (89, 120),
+    "/": (112, 120),
+    "MR": (20, 140),
+    "4": (43, 140),
+    "5": (66, 140),
+    "6": (89, 140),
+    "*": (112, 140),
+    "MS": (20, 161),
+    "7": (43, 161),
+    "8": (66, 161),
+    "9": (89, 161),
+    "-": (112, 161),
+    "M+": (20, 182),
+    "0": (43, 182),
+    ".": (66, 182),
+    "=": (89, 182),
+    "+": (112, 182),
 }
 KEYS = {name: (x + 9, y + 8) for name, (x, y) in _KEY_ORIGINS.items()}
-KEYS["status"] = (17 + 16, 16 + 6)   # the word mark
-KEYS["egg"] = (56 + 16, 80 + 8)      # the unmarked spot between display and keypad
+KEYS["status"] = (17 + 16, 16 + 6)  # the word mark
+KEYS["egg"] = (56 + 16, 80 + 8)  # the unmarked spot between display and keypad
 DISPLAY_LABEL = (18, 43, 105, 18)
 DISPLAY_POINT = (18 + 52, 43 + 9)
 # Where each mark's ink lies on the glass (inside the labels, off the bezel).
 MARK_AREAS = {"memory": (17, 40, 7, 9), "minus": (125, 39, 10, 11), "plus": (125, 51, 10, 12)}
-BARE_FACE_POINT = (100, 20)          # plate right of the word mark, above the display
-MENU_POINT = (110, 205)              # plate below the keys, inside every outline; the menu
-                                     # opened there covers only the bottom-right corner
+BARE_FACE_POINT = (100, 20)  # plate right of the word mark, above the display
+MENU_POINT = (110, 205)  # plate below the keys, inside every outline; the menu
+# opened there covers only the bottom-right corner
 
 # Positions in the context menu, counted in Down presses (separators are skipped).
-MENU_ITEMS = {"たまごっち電卓": 1, "ノーマル電卓": 2, "はめ込み電卓": 3, "バックアップ": 4,
-              "バージョン情報": 5, "終了": 6}
+MENU_ITEMS = {"たまごっち電卓": 1, "ノーマル電卓": 2, "はめ込み電卓": 3, "バックアップ": 4, "バージョン情報": 5, "終了": 6}
 
 DEFAULT_TIMEOUT = 15.0
 _HERE = os.path.dirname(os.path.abspath(__file__))
@@ -81,7 +100,7 @@ def ReadIni(path):
     with open(path, "rb") as f:
         for line in f.read().decode("cp932").splitlines():
             if line.startswith("["):
-                section = line[1:line.index("]")].lower() if "]" in line else None
+                section = line[1 : line.index("]")].lower() if "]" in line else None
             elif section is not None and "=" in line:
                 key, value = line.split("=", 1)
                 values.setdefault((section, key.lower()), value)
@@ -95,8 +114,12 @@ def WriteIni(path, text):
 
 def InkMask(image, threshold=100):
     """The dark pixels of an image: the set of (x, y) whose luminance lies below threshold."""
-    return {(x, y) for y in range(image.height) for x in range(image.width)
-            if sum(w * c for w, c in zip((299, 587, 114), image.Pixel(x, y))) < threshold * 1000}
+    return {
+        (x, y)
+        for y in range(image.height)
+        for x in range(image.width)
+        if sum(w * c for w, c in zip((299, 587, 114), image.Pixel(x, y))) < threshold * 1000
+    }
 
 
 def _UnderMemoryMark(x, y):
@@ -106,8 +129,11 @@ def _UnderMemoryMark(x, y):
 
 def MaskDistance(a, b, shift=1):
     """Pixels in one mask but not the other, for the best offset of up to shift pixels."""
-    return min(len(a ^ {(x + dx, y + dy) for x, y in b})
-               for dx in range(-shift, shift + 1) for dy in range(-shift, shift + 1))
+    return min(
+        len(a ^ {(x + dx, y + dy) for x, y in b})
+        for dx in range(-shift, shift + 1)
+        for dy in range(-shift, shift + 1)
+    )
 
 
 _LIBC = ctypes.CDLL(None)
@@ -127,7 +153,7 @@ def _Executable(name):
     return path
 
 
-SYSTEM_PYTHON = "/usr/bin/python3"   # the one with the AT-SPI bindings
+SYSTEM_PYTHON = "/usr/bin/python3"  # the one with the AT-SPI bindings
 AT_SPI_BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 
 
@@ -159,10 +185,23 @@ class Session:
         self.dir = tempfile.mkdtemp(prefix="mirukaru-e2e-")
         self.processes_ = []
         read, write = os.pipe()
-        self.xvfb_ = self._Spawn(["Xvfb", "-displayfd", str(write), "-screen", "0",
-                                  "%dx%dx24" % (SCREEN_WIDTH, SCREEN_HEIGHT), "-nolisten", "tcp",
-                                  "-br", "-noreset"], pass_fds=(write,), env=os.environ,
-                                 stderr=subprocess.DEVNULL)
+        self.xvfb_ = self._Spawn(
+            [
+                "Xvfb",
+                "-displayfd",
+                str(write),
+                "-screen",
+                "0",
+                "%dx%dx24" % (SCREEN_WIDTH, SCREEN_HEIGHT),
+                "-nolisten",
+                "tcp",
+                "-br",
+                "-noreset",
+            ],
+            pass_fds=(write,),
+            env=os.environ,
+            stderr=subprocess.DEVNULL,
+        )
         os.close(write)
         with os.fdopen(read) as pipe:
             number = pipe.readline().strip()
@@ -172,16 +211,23 @@ class Session:
         self.x = WaitUntil(self._Connect, "the X server")
         self.env = self._Environment()
         self._StartSessionBus()
-        self._Spawn(["openbox", "--sm-disable", "--config-file", self._OpenboxConfig()],
-                    stderr=subprocess.DEVNULL)
-        WaitUntil(lambda: "window id" in self.Tool("xprop", "-root", "_NET_SUPPORTING_WM_CHECK"),
-                  "openbox")
+        self._Spawn(
+            ["openbox", "--sm-disable", "--config-file", self._OpenboxConfig()],
+            stderr=subprocess.DEVNULL,
+        )
+        WaitUntil(
+            lambda: "window id" in self.Tool("xprop", "-root", "_NET_SUPPORTING_WM_CHECK"),
+            "openbox",
+        )
         if accessible:
             self._StartAccessibilityBus()
 
     def _StartSessionBus(self):
-        bus = self._Spawn(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
-                          stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        bus = self._Spawn(
+            ["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+            stdout=subprocess.PIPE,
+            stderr=subprocess.DEVNULL,
+        )
         address = bus.stdout.readline().decode().strip()
         if not address:
             raise RuntimeError("dbus-daemon did not start")
@@ -191,9 +237,18 @@ class Session:
         self.env.update(QT_ACCESSIBILITY="1", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
         self.env.pop("NO_AT_BRIDGE", None)
         self._Spawn([AT_SPI_BUS_LAUNCHER, "--launch-immediately"], stderr=subprocess.DEVNULL)
-        WaitUntil(lambda: "string" in self.Tool(
-            "dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
-            "org.a11y.Bus.GetAddress"), "the accessibility bus")
+        WaitUntil(
+            lambda: "string"
+            in self.Tool(
+                "dbus-send",
+                "--session",
+                "--print-reply",
+                "--dest=org.a11y.Bus",
+                "/org/a11y/bus",
+                "org.a11y.Bus.GetAddress",
+            ),
+            "the accessibility bus",
+        )
 
     def _Connect(self):
         try:
@@ -202,33 +257,50 @@ class Session:
             return None
 
     def _Environment(self):
-        env = {k: v for k, v in os.environ.items()
-               if not k.startswith(("QT_", "WAYLAND_", "XDG_", "LC_", "DBUS_"))}
+        env = {
+            k: v
+            for k, v in os.environ.items()
+            if not k.startswith(("QT_", "WAYLAND_", "XDG_", "LC_", "DBUS_"))
+        }
         runtime = os.path.join(self.dir, "runtime")
         os.mkdir(runtime, 0o700)
-        env.update(DISPLAY=self.display, LANG="ja_JP.UTF-8", LC_ALL="ja_JP.UTF-8",
-                   QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=runtime, HOME=self.dir,
-                   XDG_CONFIG_HOME=os.path.join(self.dir, "config"), NO_AT_BRIDGE="1",
-                   QT_ACCESSIBILITY="0", **{SESSION_VARIABLE: self.dir})
+        env.update(
+            DISPLAY=self.display,
+            LANG="ja_JP.UTF-8",
+            LC_ALL="ja_JP.UTF-8",
+            QT_QPA_PLATFORM="xcb",
+            XDG_RUNTIME_DIR=runtime,
+            HOME=self.dir,
+            XDG_CONFIG_HOME=os.path.join(self.dir, "config"),
+            NO_AT_BRIDGE="1",
+            QT_ACCESSIBILITY="0",
+            **{SESSION_VARIABLE: self.dir},
+        )
         return env
 
     def _OpenboxConfig(self):
         # Openbox's own defaults, with one desktop and no animation.
         path = os.path.join(self.dir, "openbox.xml")
         with open(path, "w") as f:
-            f.write('<?xml version="1.0"?>\n<openbox_config xmlns="http://openbox.org/3.4/rc">'
-                    "<focus><focusNew>yes</focusNew></focus>"
-                    "<desktops><number>1</number></desktops>"
-                    "<theme><animateIconify>no</animateIconify></theme>"
-                    "</openbox_config>\n")
+            f.write(
+                '<?xml version="1.0"?>\n<openbox_config xmlns="http://openbox.org/3.4/rc">'
+                "<focus><focusNew>yes</focusNew></focus>"
+                "<desktops><number>1</number></desktops>"
+                "<theme><animateIconify>no</animateIconify></theme>"
+                "</openbox_config>\n"
+            )
         return path
 
     def _Spawn(self, argv, env=None, **kwargs):
-        process = subprocess.Popen(argv, env=env or self.env,
-                                   stdin=kwargs.pop("stdin", subprocess.DEVNULL),
-                                   stdout=kwargs.pop("stdout", subprocess.DEVNULL),
-                                   stderr=kwargs.pop("stderr", None), preexec_fn=DieWithParent,
-                                   **kwargs)
+        process = subprocess.Popen(
+            argv,
+            env=env or self.env,
+            stdin=kwargs.pop("stdin", subprocess.DEVNULL),
+            stdout=kwargs.pop("stdout", subprocess.DEVNULL),
+            stderr=kwargs.pop("stderr", None),
+            preexec_fn=DieWithParent,
+            **kwargs,
+        )
         self.processes_.append(process)
         return process
 
@@ -291,8 +363,11 @@ class Session:
 
     def SetClipboard(self, text):
         """Makes text the CLIPBOARD selection, owned by an xclip that stays for the session."""
-        owner = self._Spawn(["xclip", "-selection", "clipboard", "-quiet", "-in"],
-                            stdin=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        owner = self._Spawn(
+            ["xclip", "-selection", "clipboard", "-quiet", "-in"],
+            stdin=subprocess.PIPE,
+            stderr=subprocess.DEVNULL,
+        )
         owner.stdin.write(text.encode())
         owner.stdin.close()
         WaitUntil(lambda: self.ClipboardText() == text, "the clipboard to hold %r" % text[:20])
@@ -305,24 +380,30 @@ class Session:
     def AccessibleTree(self, pid):
         """The program's accessibility tree as a list of {role, name, text, states, actions,
         depth}, once the program has published one with more than its window in it."""
+
         def Tree():
             out = self.Tool(SYSTEM_PYTHON, os.path.join(_HERE, "atspi_probe.py"), "tree", str(pid))
             tree = json.loads(out) if out.strip() else None
             return tree if tree and len(tree) > 2 else None
+
         return WaitUntil(Tree, "the accessibility tree of %d" % pid)
 
     def WatchAccessibleNames(self, pid):
         """A NameWatcher of the program's elements, once it listens."""
-        watcher = self._Spawn([SYSTEM_PYTHON, os.path.join(_HERE, "atspi_probe.py"), "watch",
-                               str(pid)], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        watcher = self._Spawn(
+            [SYSTEM_PYTHON, os.path.join(_HERE, "atspi_probe.py"), "watch", str(pid)],
+            stdout=subprocess.PIPE,
+            stderr=subprocess.DEVNULL,
+        )
         names = NameWatcher(watcher)
         if names.Next(DEFAULT_TIMEOUT, raw=True) != "ready":
             raise RuntimeError("the accessibility watcher did not start")
         return names
 
     def AccessibleAction(self, pid, name, action):
-        out = self.Tool(SYSTEM_PYTHON, os.path.join(_HERE, "atspi_probe.py"), "do", str(pid),
-                        name, action)
+        out = self.Tool(
+            SYSTEM_PYTHON, os.path.join(_HERE, "atspi_probe.py"), "do", str(pid), name, action
+        )
         return json.loads(out) if out.strip() else False
 
     def ParkPointer(self):
@@ -333,8 +414,12 @@ class Session:
     # --- windows
 
     def VisibleWindows(self, pid):
-        out = subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid", str(pid)],
-                             env=self.env, capture_output=True, timeout=20).stdout
+        out = subprocess.run(
+            ["xdotool", "search", "--all", "--onlyvisible", "--pid", str(pid)],
+            env=self.env,
+            capture_output=True,
+            timeout=20,
+        ).stdout
         return [int(w) for w in out.split()]
 
     def Geometry(self, window):
@@ -344,8 +429,12 @@ class Session:
             if ":" in line:
                 key, value = line.strip().split(":", 1)
                 info[key] = value.strip()
-        return (int(info["Absolute upper-left X"]), int(info["Absolute upper-left Y"]),
-                int(info["Width"]), int(info["Height"]))
+        return (
+            int(info["Absolute upper-left X"]),
+            int(info["Absolute upper-left Y"]),
+            int(info["Width"]),
+            int(info["Height"]),
+        )
 
     def Name(self, window):
         """The window's title (WM_NAME, which Qt writes as compound text: xprop decodes it)."""
@@ -364,7 +453,9 @@ class Session:
         """Asks the window manager to close the window (_NET_CLOSE_WINDOW), as its close
         button, Alt+F4 or a task bar does: the window gets WM_DELETE_WINDOW."""
         atom = self.x.InternAtom("_NET_CLOSE_WINDOW")
-        event = struct.pack("<BBHII", 33, 32, 0, window, atom) + struct.pack("<IIIII", 0, 2, 0, 0, 0)
+        event = struct.pack("<BBHII", 33, 32, 0, window, atom) + struct.pack(
+            "<IIIII", 0, 2, 0, 0, 0
+        )
         # SendEvent to the root, SubstructureRedirect | SubstructureNotify.
         self.x._Send(25, 0, struct.pack("<II", self.x.root, 0x180000) + event)
         self.x.Sync()
@@ -381,8 +472,10 @@ class Session:
         return self.Tool("xprop", "-id", str(window), name)
 
     def ShapeContains(self, window, x, y, kind=0):
-        return any(rx <= x < rx + w and ry <= y < ry + h
-                   for rx, ry, w, h in self.x.ShapeRectangles(window, kind))
+        return any(
+            rx <= x < rx + w and ry <= y < ry + h
+            for rx, ry, w, h in self.x.ShapeRectangles(window, kind)
+        )
 
     def Screen(self, x=0, y=0, width=SCREEN_WIDTH, height=SCREEN_HEIGHT):
         return self.x.GetImage(x, y, width, height)
@@ -397,6 +490,7 @@ class Session:
             settled = picture == last[0]
             last[0] = picture
             return settled and picture
+
         return WaitUntil(Settled, "window %#x to settle" % window)
 
     def Activate(self, window):
@@ -434,12 +528,23 @@ class Session:
     def StartBackdrop(self, x, y, width, height, color):
         """A plain window of one colour (#rrggbb) that reports its mouse presses; returns a
         Backdrop once its colour is on the screen."""
-        process = self._Spawn([_Executable("MIRUKARU_E2E_HELPER"), "backdrop", str(x), str(y),
-                               str(width), str(height), color], stdout=subprocess.PIPE)
-        rgb = tuple(int(color[i:i + 2], 16) for i in (1, 3, 5))
+        process = self._Spawn(
+            [
+                _Executable("MIRUKARU_E2E_HELPER"),
+                "backdrop",
+                str(x),
+                str(y),
+                str(width),
+                str(height),
+                color,
+            ],
+            stdout=subprocess.PIPE,
+        )
+        rgb = tuple(int(color[i : i + 2], 16) for i in (1, 3, 5))
         # Its top-left corner: the calculator may already cover its middle.
-        WaitUntil(lambda: self.x.GetImage(x + 1, y + 1, 1, 1).Pixel(0, 0) == rgb,
-                  "the backdrop window")
+        WaitUntil(
+            lambda: self.x.GetImage(x + 1, y + 1, 1, 1).Pixel(0, 0) == rgb, "the backdrop window"
+        )
         return Backdrop(process)
 
 
@@ -492,7 +597,7 @@ class Calculator:
     """One copy of the program in its own folder, with an optional settings file. The Windows
     build's tests (tests/wine) derive their calculator from this one."""
 
-    program = "mirukaru"            # the file name of the copy
+    program = "mirukaru"  # the file name of the copy
     programVariable = "MIRUKARU_EXE"  # the environment variable naming the built program
     startTimeout = DEFAULT_TIMEOUT
 
@@ -535,26 +640,30 @@ class Calculator:
     def WaitWindow(self, title=None, exclude=(), timeout=DEFAULT_TIMEOUT):
         """A visible top-level window of the program with this title (any, if None) that is not
         in exclude."""
+
         def Find():
             self._CheckRunning()
             for w in self.Windows():
                 if w not in exclude and (title is None or self.session.Name(w) == title):
                     return w
             return None
+
         try:
             return WaitUntil(Find, "a window titled %r" % title, timeout)
         except Timeout as timedOut:
             seen = [(hex(w), self.session.Name(w)) for w in self.Windows()]
-            raise Timeout("%s; the program's windows: %s; its errors:\n%s"
-                          % (timedOut, seen, self.Log())) from None
+            raise Timeout(
+                "%s; the program's windows: %s; its errors:\n%s" % (timedOut, seen, self.Log())
+            ) from None
 
     def WaitGone(self, window, timeout=DEFAULT_TIMEOUT):
         WaitUntil(lambda: window not in self.Windows(), "window %#x to close" % window, timeout)
 
     def _CheckRunning(self):
         if self.process.poll() is not None:
-            raise AssertionError("the program ended with %s; its errors:\n%s"
-                                 % (self.process.returncode, self.Log()))
+            raise AssertionError(
+                "the program ended with %s; its errors:\n%s" % (self.process.returncode, self.Log())
+            )
 
     def Log(self):
         with open(self.log, "rb") as f:
@@ -591,22 +700,31 @@ class Calculator:
     def WaitDisplay(self, text, timeout=DEFAULT_TIMEOUT, pixels=None):
         """Waits until the display shows text (compared with the helper's drawing of it, at the
         display font's size, or in pixels, the size a text is drawn smaller at to fit)."""
-        expected = {p for p in self.session.ReferenceDisplay(text, pixels)
-                    if not _UnderMemoryMark(*p)}
+        expected = {
+            p for p in self.session.ReferenceDisplay(text, pixels) if not _UnderMemoryMark(*p)
+        }
         tolerance = 3 + len(expected) // 20
         try:
-            WaitUntil(lambda: MaskDistance(self.DisplayInk(), expected) <= tolerance,
-                      "the display to show %r" % text[-20:], timeout)
+            WaitUntil(
+                lambda: MaskDistance(self.DisplayInk(), expected) <= tolerance,
+                "the display to show %r" % text[-20:],
+                timeout,
+            )
         except Timeout:
-            SaveArtifact(self.Face(), "display-not-%s.png" % "".join(
-                c if c.isalnum() else "_" for c in text[-20:]))
+            SaveArtifact(
+                self.Face(),
+                "display-not-%s.png" % "".join(c if c.isalnum() else "_" for c in text[-20:]),
+            )
             raise
 
     def Marks(self):
         """{"memory", "plus", "minus"}: the marks now lit on the display glass."""
         face = self.Face()
-        return {name for name, (x, y, w, h) in MARK_AREAS.items()
-                if len(InkMask(face.Crop(x, y, w, h), 60)) >= 3}
+        return {
+            name
+            for name, (x, y, w, h) in MARK_AREAS.items()
+            if len(InkMask(face.Crop(x, y, w, h), 60)) >= 3
+        }
 
     def OpenMenu(self, point):
         """Right-clicks at a face point; returns the menu window."""
@@ -618,8 +736,11 @@ class Calculator:
         """A pop-up (override-redirect, not a hint) window of the program not in before."""
         self._CheckRunning()
         for w in self.Windows():
-            if (w not in before and self.session.OverrideRedirect(w)
-                    and "TOOLTIP" not in self.session.Property(w, "_NET_WM_WINDOW_TYPE")):
+            if (
+                w not in before
+                and self.session.OverrideRedirect(w)
+                and "TOOLTIP" not in self.session.Property(w, "_NET_WM_WINDOW_TYPE")
+            ):
                 return w
         return None
 

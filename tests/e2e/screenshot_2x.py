@@ -26,13 +26,15 @@ def main(folder):
         session.ParkPointer()
         # The memory mark, lit by the last key, shows that every key has been taken.
         mx, my, mw, mh = (v * SCALE for v in harness.MARK_AREAS["memory"])
-        harness.WaitUntil(lambda: harness.InkMask(session.Screen(x + mx, y + my, mw, mh), 60),
-                          "the memory mark")
+        harness.WaitUntil(
+            lambda: harness.InkMask(session.Screen(x + mx, y + my, mw, mh), 60), "the memory mark"
+        )
         session.StablePicture(calc.window)
         margin = screenshots.MARGIN * SCALE
         path = os.path.join(folder, "calculator-2x.png")
-        session.Screen(x - margin, y - margin, 150 * SCALE + 2 * margin,
-                       235 * SCALE + 2 * margin).SavePng(path)
+        session.Screen(
+            x - margin, y - margin, 150 * SCALE + 2 * margin, 235 * SCALE + 2 * margin
+        ).SavePng(path)
         print(path)
         ex, ey = harness.KEYS["exit"]
         session.Click(x + ex * SCALE, y + ey * SCALE)

@@ -38,9 +38,11 @@ def main(folder):
         calc.Keys("1 2 + 3 =")
         calc.WaitDisplay("15")
         Shot(session, calc, folder, "calculator.png")
-        for item, name in [("はめ込み電卓", "shape-rounded.png"),
-                           ("ノーマル電卓", "shape-normal.png"),
-                           ("たまごっち電卓", "shape-ellipse.png")]:
+        for item, name in [
+            ("はめ込み電卓", "shape-rounded.png"),
+            ("ノーマル電卓", "shape-normal.png"),
+            ("たまごっち電卓", "shape-ellipse.png"),
+        ]:
             calc.Choose(item)
             Shot(session, calc, folder, name)
         # The rounded outline chosen after the ellipse keeps, in its corners, what the screen

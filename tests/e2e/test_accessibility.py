@@ -7,10 +7,35 @@ import unittest
 
 import harness
 
-HINTS = ["終了", "ヘルプ", "バック", "クリヤー", "オール クリヤー", "メモリー  クリヤー",
-         "１", "２", "３", "÷", "メモリー  リード", "４", "５", "６", "×",
-         "メモリー  セット", "７", "８", "９", "－", "メモリー  プラス", "０", "小数点", "＝",
-         "＋", "データ表示", "たまごっち モード"]
+HINTS = [
+    "終了",
+    "ヘルプ",
+    "バック",
+    "クリヤー",
+    "オール クリヤー",
+    "メモリー  クリヤー",
+    "１",
+    "２",
+    "３",
+    "÷",
+    "メモリー  リード",
+    "４",
+    "５",
+    "６",
+    "×",
+    "メモリー  セット",
+    "７",
+    "８",
+    "９",
+    "－",
+    "メモリー  プラス",
+    "０",
+    "小数点",
+    "＝",
+    "＋",
+    "データ表示",
+    "たまごっち モード",
+]
 MARKS = ["メモリー", "プラス", "マイナス"]
 
 
@@ -84,8 +109,10 @@ class Buses(unittest.TestCase):
             running = [CommandLine(pid) for pid in session.LeftRunning()]
             # The accessibility bus the launcher started, at an address in the session's
             # folder: it would outlive the launcher if the session did not end it.
-            self.assertTrue([c for c in running if "at-spi2/accessibility.conf" in c
-                             and session.dir in c], running)
+            self.assertTrue(
+                [c for c in running if "at-spi2/accessibility.conf" in c and session.dir in c],
+                running,
+            )
             self.assertFalse([c for c in running if "dbus-launch" in c], running)
         self.assertEqual([CommandLine(pid) for pid in session.LeftRunning()], [])
 
@@ -98,8 +125,7 @@ class Buses(unittest.TestCase):
             calc.Keys("exit")
             self.assertEqual(calc.WaitExit(), 0, calc.Log())
             running = [CommandLine(pid) for pid in session.LeftRunning()]
-            self.assertFalse([c for c in running if "dbus-launch" in c or "at-spi" in c],
-                             running)
+            self.assertFalse([c for c in running if "dbus-launch" in c or "at-spi" in c], running)
         self.assertEqual(session.LeftRunning(), [])
 
 
@@ -119,7 +145,8 @@ class MessageWindow(unittest.TestCase):
             def Alert():
                 tree = session.AccessibleTree(calc.pid)
                 at = [i for i, e in enumerate(tree) if e["role"] == "alert"]
-                return tree[at[0]:] if at else None
+                return tree[at[0] :] if at else None
+
             alert = harness.WaitUntil(Alert, "the message window's alert")
             self.assertEqual(alert[0]["name"], harness.APP_TITLE)
             inside = [e for e in alert[1:] if e["depth"] > alert[0]["depth"]]

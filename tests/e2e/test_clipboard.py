@@ -13,16 +13,19 @@ BACKUP_ON = "[buckup]\nbool=1\n"
 class Copy(unittest.TestCase):
     def test_copy_gives_the_display_text(self):
         long = "9" * 40
-        for name, typed, key, text in [("result", "12+3=", "ctrl+c", "15"),
-                                       ("insert", "12+3=", "ctrl+Insert", "15"),
-                                       ("long_display_whole", long, "ctrl+c", long)]:
+        for name, typed, key, text in [
+            ("result", "12+3=", "ctrl+c", "15"),
+            ("insert", "12+3=", "ctrl+Insert", "15"),
+            ("long_display_whole", long, "ctrl+c", long),
+        ]:
             with self.subTest(name), harness.Running() as (session, calc):
                 session.SetClipboard("before")
                 session.ParkPointer()
                 session.Type(typed)
                 session.Key(key)
-                harness.WaitUntil(lambda: session.ClipboardText() == text,
-                                  "the clipboard to hold %r" % text)
+                harness.WaitUntil(
+                    lambda: session.ClipboardText() == text, "the clipboard to hold %r" % text
+                )
 
 
 class Paste(unittest.TestCase):
@@ -52,8 +55,9 @@ class Paste(unittest.TestCase):
     def test_paste_of_no_number_shows_the_error_and_keeps_the_display(self):
         # A NUL byte in the text is shown as a mark, and the text after it is shown too.
         for name, clipboard, text in [
-                ("letters", "abc", "'abc' は浮動小数点数ではありません."),
-                ("nul_inside", "12\0 34", "'12<NUL> 34' は浮動小数点数ではありません.")]:
+            ("letters", "abc", "'abc' は浮動小数点数ではありません."),
+            ("nul_inside", "12\0 34", "'12<NUL> 34' は浮動小数点数ではありません."),
+        ]:
             with self.subTest(name), harness.Session() as session:
                 # The reference box first: the calculator would stand in front of it.
                 expected = session.ReferenceErrorBox(APP_TITLE, text)
@@ -86,8 +90,10 @@ class Paste(unittest.TestCase):
                 calc.WaitDisplay("123")
                 self.assertEqual([session.Name(w) for w in calc.Windows()], [MAIN_TITLE])
                 settings = calc.Exit()
-                self.assertEqual((settings[("buckup", "ekisyou")],
-                                  settings[("buckup", "ekisyou_buck")]), ("123", "12"))
+                self.assertEqual(
+                    (settings[("buckup", "ekisyou")], settings[("buckup", "ekisyou_buck")]),
+                    ("123", "12"),
+                )
 
 
 if __name__ == "__main__":

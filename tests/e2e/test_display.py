@@ -56,20 +56,30 @@ def MovedTo(reference, ink):
 def AssertShownWhole(test, calc, text, reference):
     """Waits until the display's ink is the reference's, pixel for pixel, then checks that it
     lies inside the display with a clear column at its right."""
+
     def Whole():
         ink = DisplayInkAll(calc)
         return ink if ink and ink == MovedTo(reference, ink) else None
+
     try:
         ink = harness.WaitUntil(Whole, "the display to show %r whole" % text[-24:])
     except harness.Timeout:
         ink = DisplayInkAll(calc)
         expected = MovedTo(reference, ink)
-        harness.SaveArtifact(calc.Face(), "display-not-whole-%s.png" % "".join(
-            c if c.isalnum() else "_" for c in text[-20:]))
-        test.fail("%r: %d pixels of the whole text are not shown, %d shown are not in it; "
-                  "columns %s of it are missing" % (
-                      text, len(expected - ink), len(ink - expected),
-                      sorted({x for x, _ in expected} - {x for x, _ in ink})))
+        harness.SaveArtifact(
+            calc.Face(),
+            "display-not-whole-%s.png" % "".join(c if c.isalnum() else "_" for c in text[-20:]),
+        )
+        test.fail(
+            "%r: %d pixels of the whole text are not shown, %d shown are not in it; "
+            "columns %s of it are missing"
+            % (
+                text,
+                len(expected - ink),
+                len(ink - expected),
+                sorted({x for x, _ in expected} - {x for x, _ in ink}),
+            )
+        )
     left = harness.DISPLAY_LABEL[0]
     test.assertGreaterEqual(left + min(x for x, _ in ink), left, text)
     test.assertLess(left + max(x for x, _ in ink), DISPLAY_RIGHT_EDGE, text)
@@ -96,8 +106,7 @@ class FitsWhole(unittest.TestCase):
                     calc = harness.Calculator(session, ini, name=name).Start()
                     calc.Keys(keys)
                     session.ParkPointer()
-                    AssertShownWhole(self, calc, text,
-                                     WholeDisplayReference(session, text, pixels))
+                    AssertShownWhole(self, calc, text, WholeDisplayReference(session, text, pixels))
                     calc.Exit()
 
 
@@ -127,8 +136,9 @@ def LitMemoryMark(calc, unlit):
     """The pixels the lit memory mark darkens, in face coordinates."""
     left, top, width, height = MARK_SURROUNDINGS
     lit = calc.Face().Crop(*MARK_SURROUNDINGS)
-    return {(left + x, top + y) for x, y in harness.InkMask(lit)
-            if lit.Pixel(x, y) != unlit.Pixel(x, y)}
+    return {
+        (left + x, top + y) for x, y in harness.InkMask(lit) if lit.Pixel(x, y) != unlit.Pixel(x, y)
+    }
 
 
 def AssertMarkWhole(test, calc, reference):
@@ -139,9 +149,12 @@ def AssertMarkWhole(test, calc, reference):
     calc.Keys("1 MS")
     calc.session.ParkPointer()
     try:
-        mark = harness.WaitUntil(lambda: (lambda ink: ink if len({x for x, _ in ink}) >= columns
-                                          else None)(LitMemoryMark(calc, unlit)),
-                                 "the memory mark to show %d columns" % columns)
+        mark = harness.WaitUntil(
+            lambda: (lambda ink: ink if len({x for x, _ in ink}) >= columns else None)(
+                LitMemoryMark(calc, unlit)
+            ),
+            "the memory mark to show %d columns" % columns,
+        )
     except harness.Timeout:
         harness.SaveArtifact(calc.Face(), "memory-mark-cut.png")
         raise

@@ -7,11 +7,12 @@ import harness
 from harness import APP_TITLE, MAIN_TITLE, SCREEN_WIDTH, SCREEN_HEIGHT
 
 
-
 def TextLines(image, left, right):
     """The count of bands of rows with ink between columns left and right."""
-    inked = [any(sum(image.Pixel(x, y)) < 3 * 100 for x in range(left, right))
-             for y in range(image.height)]
+    inked = [
+        any(sum(image.Pixel(x, y)) < 3 * 100 for x in range(left, right))
+        for y in range(image.height)
+    ]
     return sum(1 for y, ink in enumerate(inked) if ink and (y == 0 or not inked[y - 1]))
 
 
@@ -52,8 +53,10 @@ class AtStart(unittest.TestCase):
             calc = harness.Calculator(session, ini).Start(waitForMain=False)
             box = calc.WaitWindow(APP_TITLE)
             # No activation by the test: Return goes where the keyboard is.
-            harness.WaitUntil(lambda: session.Tool("xdotool", "getwindowfocus").strip()
-                              == str(box), "the keyboard in the box")
+            harness.WaitUntil(
+                lambda: session.Tool("xdotool", "getwindowfocus").strip() == str(box),
+                "the keyboard in the box",
+            )
             session.Key("Return")
             calc.WaitGone(box)
             calc.window = calc.WaitWindow(MAIN_TITLE)

@@ -17,13 +17,19 @@ SCALED = [
     ("screen_192_dpi", {}, 192),
     ("screen_144_dpi_rounds_to_2", {}, 144),
 ]
-STATE = ("[pos]\ntop=100\nleft=200\n[buckup]\nbool=1\nmain=0\nmemorys=0\nekisyou=1234.5\n"
-         "ekisyou_buck=0\n[display]\nmemory=1\nplus=1\nminas=1\n")
+STATE = (
+    "[pos]\ntop=100\nleft=200\n[buckup]\nbool=1\nmain=0\nmemorys=0\nekisyou=1234.5\n"
+    "ekisyou_buck=0\n[display]\nmemory=1\nplus=1\nminas=1\n"
+)
 PLACE = (200, 100)
 # The labels that draw (display and marks), with a pixel around them: the text in them is
 # drawn anew at 2x, not repeated.
-TEXT_AREAS = {"display": (17, 42, 107, 20), "memory": (15, 37, 11, 14),
-              "minus": (124, 37, 12, 14), "plus": (124, 50, 12, 14)}
+TEXT_AREAS = {
+    "display": (17, 42, 107, 20),
+    "memory": (15, 37, 11, 14),
+    "minus": (124, 37, 12, 14),
+    "plus": (124, 50, 12, 14),
+}
 HELP_TEXT = "制 作 ： 柏 木  遥 人"
 
 
@@ -45,8 +51,12 @@ def InkBox(image, area, scale):
 
 def ShapePoints(session, window):
     """The pixels of the window's outline (its bounding shape)."""
-    return {(x, y) for rx, ry, w, h in session.x.ShapeRectangles(window)
-            for y in range(ry, ry + h) for x in range(rx, rx + w)}
+    return {
+        (x, y)
+        for rx, ry, w, h in session.x.ShapeRectangles(window)
+        for y in range(ry, ry + h)
+        for x in range(rx, rx + w)
+    }
 
 
 def Scaled(point):
@@ -57,8 +67,17 @@ def HiDpiSession(env, dpi):
     session = harness.Session()
     session.env.update(env)
     if dpi is not None:
-        session.Tool("xprop", "-root", "-f", "RESOURCE_MANAGER", "8s", "-set",
-                     "RESOURCE_MANAGER", "Xft.dpi:\t%d\n" % dpi, check=True)
+        session.Tool(
+            "xprop",
+            "-root",
+            "-f",
+            "RESOURCE_MANAGER",
+            "8s",
+            "-set",
+            "RESOURCE_MANAGER",
+            "Xft.dpi:\t%d\n" % dpi,
+            check=True,
+        )
     return session
 
 
@@ -80,28 +99,40 @@ class HiDpi(unittest.TestCase):
         for name, env, dpi in SCALED:
             with self.subTest(name), HiDpiSession(env, dpi) as session:
                 calc = harness.Calculator(session, STATE).Start()
-                self.assertEqual(session.Geometry(calc.window),
-                                 (PLACE[0] * SCALE, PLACE[1] * SCALE, 150 * SCALE, 235 * SCALE))
+                self.assertEqual(
+                    session.Geometry(calc.window),
+                    (PLACE[0] * SCALE, PLACE[1] * SCALE, 150 * SCALE, 235 * SCALE),
+                )
                 session.ParkPointer()
                 picture = session.StablePicture(calc.window)
                 harness.SaveArtifact(picture, "hidpi-%s.png" % name)
-                wrong = [(x, y) for y in range(235 * SCALE) for x in range(150 * SCALE)
-                         if not any(Inside((x // SCALE, y // SCALE), a)
-                                    for a in TEXT_AREAS.values())
-                         and picture.Pixel(x, y) != self.face.Pixel(x // SCALE, y // SCALE)]
+                wrong = [
+                    (x, y)
+                    for y in range(235 * SCALE)
+                    for x in range(150 * SCALE)
+                    if not any(Inside((x // SCALE, y // SCALE), a) for a in TEXT_AREAS.values())
+                    and picture.Pixel(x, y) != self.face.Pixel(x // SCALE, y // SCALE)
+                ]
                 self.assertEqual(wrong[:5], [], "face pixels that are not the 1x pixel repeated")
                 for area, rect in TEXT_AREAS.items():
                     small, large = InkBox(self.face, rect, 1), InkBox(picture, rect, SCALE)
                     self.assertIsNotNone(large, area)
                     for one, two in zip(small, large):
-                        self.assertLessEqual(abs(two - SCALE * one), 3, "%s: ink %s at 1x, %s at 2x"
-                                             % (area, small, large))
+                        self.assertLessEqual(
+                            abs(two - SCALE * one),
+                            3,
+                            "%s: ink %s at 1x, %s at 2x" % (area, small, large),
+                        )
                 # Drawn at the full resolution, not the 1x text blown up.
                 x, y, w, h = TEXT_AREAS["display"]
                 small = harness.InkMask(self.face.Crop(x, y, w, h))
                 large = harness.InkMask(picture.Crop(x * SCALE, y * SCALE, w * SCALE, h * SCALE))
-                blownUp = {(px * SCALE + dx, py * SCALE + dy) for px, py in small
-                           for dx in range(SCALE) for dy in range(SCALE)}
+                blownUp = {
+                    (px * SCALE + dx, py * SCALE + dy)
+                    for px, py in small
+                    for dx in range(SCALE)
+                    for dy in range(SCALE)
+                }
                 self.assertGreater(len(large ^ blownUp), len(large) // 20)
                 x, y = calc.Origin()
                 session.Click(x + KEYS["exit"][0] * SCALE, y + KEYS["exit"][1] * SCALE)
@@ -114,27 +145,44 @@ class HiDpi(unittest.TestCase):
                 origin = calc.Origin()
 
                 def Click(point, button=1):
-                    session.Click(origin[0] + point[0] * SCALE, origin[1] + point[1] * SCALE,
-                                  button)
+                    session.Click(
+                        origin[0] + point[0] * SCALE, origin[1] + point[1] * SCALE, button
+                    )
 
                 # A key held down shows its 18 x 16 hot area, now 36 x 32, in negative.
                 session.ParkPointer()
                 before = session.StablePicture(calc.window)
                 kx, ky = KEYS["5"]
-                session.XdoTool("mousemove", "--sync", str(origin[0] + kx * SCALE),
-                                str(origin[1] + ky * SCALE), "mousedown", "1")
+                session.XdoTool(
+                    "mousemove",
+                    "--sync",
+                    str(origin[0] + kx * SCALE),
+                    str(origin[1] + ky * SCALE),
+                    "mousedown",
+                    "1",
+                )
                 centre = (kx * SCALE, ky * SCALE)
                 negative = tuple(255 - c for c in before.Pixel(*centre))
-                harness.WaitUntil(lambda: session.Screen(
-                    origin[0] + centre[0], origin[1] + centre[1], 1, 1).Pixel(0, 0) == negative,
-                    "the press")
+                harness.WaitUntil(
+                    lambda: session.Screen(
+                        origin[0] + centre[0], origin[1] + centre[1], 1, 1
+                    ).Pixel(0, 0)
+                    == negative,
+                    "the press",
+                )
                 pressed = session.StablePicture(calc.window)
                 area = ((kx - 9) * SCALE, (ky - 8) * SCALE, 18 * SCALE, 16 * SCALE)
+
                 def Expected(x, y):
                     shown = before.Pixel(x, y)
                     return tuple(255 - c for c in shown) if Inside((x, y), area) else shown
-                wrong = [(x, y) for y in range(235 * SCALE) for x in range(150 * SCALE)
-                         if pressed.Pixel(x, y) != Expected(x, y)]
+
+                wrong = [
+                    (x, y)
+                    for y in range(235 * SCALE)
+                    for x in range(150 * SCALE)
+                    if pressed.Pixel(x, y) != Expected(x, y)
+                ]
                 self.assertEqual(wrong[:5], [], "pixels that are not the pressed key's negative")
                 session.XdoTool("mouseup", "1")
 
@@ -143,9 +191,15 @@ class HiDpi(unittest.TestCase):
 
                 Click(KEYS["egg"])
                 harness.WaitUntil(lambda: not session.ShapeContains(calc.window, 4, 4), "the egg")
-                self.assertEqual(ShapePoints(session, calc.window),
-                                 {(x * SCALE + dx, y * SCALE + dy) for x, y in self.egg
-                                  for dx in range(SCALE) for dy in range(SCALE)})
+                self.assertEqual(
+                    ShapePoints(session, calc.window),
+                    {
+                        (x * SCALE + dx, y * SCALE + dy)
+                        for x, y in self.egg
+                        for dx in range(SCALE)
+                        for dy in range(SCALE)
+                    },
+                )
 
                 Click(KEYS["help"])
                 message = calc.WaitMessage()
@@ -157,12 +211,14 @@ class HiDpi(unittest.TestCase):
                 self.assertFalse(session.ShapeContains(message, 3 * SCALE, 3 * SCALE))
                 self.assertTrue(session.ShapeContains(message, w // 2, h // 2))
                 harness.SaveArtifact(session.StablePicture(message), "hidpi-message-%s.png" % name)
-                session.Click(x + w // 2, y + 92 * SCALE)   # the OK button
+                session.Click(x + w // 2, y + 92 * SCALE)  # the OK button
                 calc.WaitGone(message)
 
                 # A drag of (100, 60) screen pixels is one of (50, 30) in the settings file.
-                px, py = origin[0] + harness.BARE_FACE_POINT[0] * SCALE, \
-                    origin[1] + harness.BARE_FACE_POINT[1] * SCALE
+                px, py = (
+                    origin[0] + harness.BARE_FACE_POINT[0] * SCALE,
+                    origin[1] + harness.BARE_FACE_POINT[1] * SCALE,
+                )
                 self.assertEqual(origin, (PLACE[0] * SCALE, PLACE[1] * SCALE))
                 session.XdoTool("mousemove", "--sync", str(px), str(py), "mousedown", "1")
                 for step in range(1, 6):
@@ -175,12 +231,15 @@ class HiDpi(unittest.TestCase):
                     k = next(farther)
                     session.MoveTo(px + 100 + k, py + 60 + k)
                     return calc.Origin() != origin
+
                 harness.WaitUntil(Followed, "the window to follow the pointer")
                 session.XdoTool("mouseup", "1")
 
                 final = calc.Origin()
-                self.assertTrue(final[0] > origin[0] and final[1] > origin[1],
-                                "moved from %s to %s" % (origin, final))
+                self.assertTrue(
+                    final[0] > origin[0] and final[1] > origin[1],
+                    "moved from %s to %s" % (origin, final),
+                )
                 origin = final
                 Click(KEYS["exit"])
                 calc.WaitExit()

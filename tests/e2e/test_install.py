@@ -20,8 +20,9 @@ import xproto
 from harness import APP_TITLE, MAIN_TITLE
 
 # The build folder: named, or the one the program was built in (BUILD/app/mirukaru).
-BUILD = os.environ.get("MIRUKARU_BUILD_DIR") or os.path.dirname(os.path.dirname(
-    os.path.abspath(os.environ.get("MIRUKARU_EXE", "."))))
+BUILD = os.environ.get("MIRUKARU_BUILD_DIR") or os.path.dirname(
+    os.path.dirname(os.path.abspath(os.environ.get("MIRUKARU_EXE", ".")))
+)
 CMAKE = os.environ.get("MIRUKARU_CMAKE", "cmake")
 CPACK = os.environ.get("MIRUKARU_CPACK", "cpack")
 ICON_SIZE = 32
@@ -31,8 +32,10 @@ PACKAGE_LOCK = "/tmp/mirukaru-e2e-package.lock"
 def Run(argv, timeout=300, **kwargs):
     result = subprocess.run(argv, capture_output=True, text=True, timeout=timeout, **kwargs)
     if result.returncode != 0:
-        raise AssertionError("%s failed (%d):\n%s%s" % (" ".join(argv), result.returncode,
-                                                         result.stdout, result.stderr))
+        raise AssertionError(
+            "%s failed (%d):\n%s%s"
+            % (" ".join(argv), result.returncode, result.stdout, result.stderr)
+        )
     return result.stdout
 
 
@@ -45,7 +48,7 @@ def ReadPng(path):
     at, chunks = 8, {}
     while at < len(data):
         length, kind = struct.unpack_from(">I4s", data, at)
-        chunks.setdefault(kind, []).append(data[at + 8:at + 8 + length])
+        chunks.setdefault(kind, []).append(data[at + 8 : at + 8 + length])
         at += 12 + length
     width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", chunks[b"IHDR"][0])
     assert depth == 8 and interlace == 0, "%s: depth %d, interlace %d" % (path, depth, interlace)
@@ -55,7 +58,7 @@ def ReadPng(path):
     rows, previous = [], bytearray(stride)
     for y in range(height):
         at = y * (stride + 1)
-        kind, line = raw[at], bytearray(raw[at + 1:at + 1 + stride])
+        kind, line = raw[at], bytearray(raw[at + 1 : at + 1 + stride])
         for i in range(stride):
             a = line[i - channels] if i >= channels else 0
             b, c = previous[i], previous[i - channels] if i >= channels else 0
@@ -76,9 +79,9 @@ def ReadPng(path):
         rgb = bytes(v for g in pixels for v in (g, g, g))
     elif colour == 3:
         palette = chunks[b"PLTE"][0]
-        rgb = b"".join(palette[3 * i:3 * i + 3] for i in pixels)
+        rgb = b"".join(palette[3 * i : 3 * i + 3] for i in pixels)
     elif colour == 6:
-        rgb = b"".join(pixels[i:i + 3] for i in range(0, len(pixels), 4))
+        rgb = b"".join(pixels[i : i + 3] for i in range(0, len(pixels), 4))
     else:
         rgb = pixels
     opaque = colour != 6 or all(a == 255 for a in pixels[3::4])
@@ -112,12 +115,15 @@ class InstalledFiles:
 
     def CheckDesktopEntry(self, prefix, link):
         path = os.path.join(prefix, "share", "applications", "mirukaru.desktop")
-        result = subprocess.run(["desktop-file-validate", path], capture_output=True, text=True,
-                                timeout=60)
+        result = subprocess.run(
+            ["desktop-file-validate", path], capture_output=True, text=True, timeout=60
+        )
         self.assertEqual((result.returncode, result.stdout + result.stderr), (0, ""))
         entry = ReadDesktopEntry(path)
-        self.assertEqual((entry["Type"], entry["Name"], entry["Exec"], entry["Icon"]),
-                         ("Application", "ミルカル改", link, "mirukaru"))
+        self.assertEqual(
+            (entry["Type"], entry["Name"], entry["Exec"], entry["Icon"]),
+            ("Application", "ミルカル改", link, "mirukaru"),
+        )
         self.assertLessEqual({"Utility", "Calculator"}, set(entry["Categories"].split(";")))
 
     def CheckIcons(self, prefix):
@@ -125,8 +131,10 @@ class InstalledFiles:
         repeated (nearest neighbour), opaque."""
         drawn, _ = ReadPng(os.path.join(BUILD, "assets", "icon.png"))
         theme = os.path.join(prefix, "share", "icons", "hicolor")
-        sizes = sorted(int(os.path.basename(os.path.dirname(os.path.dirname(p))).split("x")[0])
-                       for p in glob.glob(os.path.join(theme, "*", "apps", "mirukaru.png")))
+        sizes = sorted(
+            int(os.path.basename(os.path.dirname(os.path.dirname(p))).split("x")[0])
+            for p in glob.glob(os.path.join(theme, "*", "apps", "mirukaru.png"))
+        )
         self.assertEqual(sizes[0], ICON_SIZE)
         self.assertGreater(len(sizes), 1)
         for size in sizes:
@@ -136,8 +144,12 @@ class InstalledFiles:
                 icon, opaque = ReadPng(path)
                 self.assertEqual((icon.width, icon.height, opaque), (size, size, True))
                 factor = size // ICON_SIZE
-                wrong = [(x, y) for y in range(size) for x in range(size)
-                         if icon.Pixel(x, y) != drawn.Pixel(x // factor, y // factor)]
+                wrong = [
+                    (x, y)
+                    for y in range(size)
+                    for x in range(size)
+                    if icon.Pixel(x, y) != drawn.Pixel(x // factor, y // factor)
+                ]
                 self.assertEqual(wrong[:5], [], "pixels that are not the drawn icon's")
 
 
@@ -163,20 +175,26 @@ class Install(InstalledFiles, unittest.TestCase):
             self.assertEqual(settings[("buckup", "bool")], "0")
             self.assertEqual(sorted(os.listdir(os.path.join(prefix, "bin"))), ["mirukaru"])
             self.assertFalse(os.path.exists(os.path.join(calc.folder, "mirukaru.ini")))
-            self.assertEqual(sorted(os.listdir(os.path.join(prefix, "lib", "mirukaru"))),
-                             ["mirukaru", "mirukaru.installed"])
+            self.assertEqual(
+                sorted(os.listdir(os.path.join(prefix, "lib", "mirukaru"))),
+                ["mirukaru", "mirukaru.installed"],
+            )
 
 
 def PackageInstalled(name):
-    result = subprocess.run(["dpkg-query", "-W", "-f=${Status}", name], capture_output=True,
-                            text=True, timeout=60)
+    result = subprocess.run(
+        ["dpkg-query", "-W", "-f=${Status}", name], capture_output=True, text=True, timeout=60
+    )
     return "install ok installed" in result.stdout
 
 
 def Apt(*args):
     env = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
-    return Run(["apt-get", "-y", "-q", "--no-install-recommends", "-o", "DPkg::Lock::Timeout=120",
-                *args], timeout=600, env=env)
+    return Run(
+        ["apt-get", "-y", "-q", "--no-install-recommends", "-o", "DPkg::Lock::Timeout=120", *args],
+        timeout=600,
+        env=env,
+    )
 
 
 class PackageLock:
@@ -208,12 +226,15 @@ class NormalUser:
         os.mkdir(self.runtime, 0o700)
         for path in (self.home, self.runtime):
             os.chown(path, self.uid, self.gid)
-        self.argv = ["setpriv", "--reuid=%d" % self.uid, "--regid=%d" % self.gid,
-                     "--clear-groups"]
+        self.argv = ["setpriv", "--reuid=%d" % self.uid, "--regid=%d" % self.gid, "--clear-groups"]
 
     def Environment(self, env):
-        return dict(env, HOME=self.home, XDG_RUNTIME_DIR=self.runtime,
-                    XDG_CONFIG_HOME=os.path.join(self.home, ".config"))
+        return dict(
+            env,
+            HOME=self.home,
+            XDG_RUNTIME_DIR=self.runtime,
+            XDG_CONFIG_HOME=os.path.join(self.home, ".config"),
+        )
 
     def Close(self):
         shutil.rmtree(self.home, ignore_errors=True)
@@ -226,18 +247,32 @@ class DebianPackage(InstalledFiles, unittest.TestCase):
             if PackageInstalled("mirukaru"):
                 self.skipTest("a mirukaru package is installed already; it is left alone")
             out = os.path.join(session.dir, "package")
-            Run([CPACK, "--config", os.path.join(BUILD, "CPackConfig.cmake"), "-G", "DEB",
-                 "-B", out], timeout=600)
+            Run(
+                [
+                    CPACK,
+                    "--config",
+                    os.path.join(BUILD, "CPackConfig.cmake"),
+                    "-G",
+                    "DEB",
+                    "-B",
+                    out,
+                ],
+                timeout=600,
+            )
             debs = glob.glob(os.path.join(out, "*.deb"))
             self.assertEqual(len(debs), 1, debs)
-            depends = {d.strip().split()[0] for d in
-                       Run(["dpkg-deb", "-f", debs[0], "Depends"]).split(",")}
-            self.assertLessEqual({"libqt6widgets6", "libqt6gui6", "fonts-ipafont-gothic",
-                                  "fonts-ipafont-mincho"}, depends)
+            depends = {
+                d.strip().split()[0] for d in Run(["dpkg-deb", "-f", debs[0], "Depends"]).split(",")
+            }
+            self.assertLessEqual(
+                {"libqt6widgets6", "libqt6gui6", "fonts-ipafont-gothic", "fonts-ipafont-mincho"},
+                depends,
+            )
             # The package passes Debian's own checks: no error (copyright, changelog, ...).
             Run(["lintian", "--fail-on", "error", debs[0]], timeout=600)
             # The users' runs are the installed-copy test's (a module that imports this one).
             import test_settings_file
+
             try:
                 Apt("install", debs[0])
                 link = self.CheckLayout("/usr")

@@ -27,8 +27,12 @@ class Typing(unittest.TestCase):
         ("multiply_with_return", ["7", "asterisk", "2", "Return"], "14", set()),
         ("divide_point", "1/4=", "0.25", set()),
         ("keypad", ["KP_1", "KP_Decimal", "KP_5", "KP_Add", "KP_2", "KP_Enter"], "3.5", set()),
-        ("keypad_operators", ["KP_9", "KP_Subtract", "KP_3", "KP_Multiply", "KP_2", "KP_Divide",
-                              "KP_4", "KP_Enter"], "0.5", set()),
+        (
+            "keypad_operators",
+            ["KP_9", "KP_Subtract", "KP_3", "KP_Multiply", "KP_2", "KP_Divide", "KP_4", "KP_Enter"],
+            "0.5",
+            set(),
+        ),
         ("back", ["1", "2", "BackSpace"], "1", set()),
         ("clear_keeps_memory", ["4", "ctrl+m", "5", "plus", "Escape"], "0", {"memory"}),
         ("memory_read", ["4", "ctrl+m", "Escape", "ctrl+r"], "4", {"memory"}),
@@ -79,8 +83,17 @@ class QuickClicks(unittest.TestCase):
     def test_one_then_zero_double_clicked_gives_one_hundred(self):
         with harness.Running() as (session, calc):
             calc.Keys("1")
-            session.XdoTool("mousemove", "--sync", *map(str, calc.At(KEYS["0"])),
-                            "click", "--repeat", "2", "--delay", "80", "1")
+            session.XdoTool(
+                "mousemove",
+                "--sync",
+                *map(str, calc.At(KEYS["0"])),
+                "click",
+                "--repeat",
+                "2",
+                "--delay",
+                "80",
+                "1",
+            )
             session.ParkPointer()
             calc.WaitDisplay("100")
 
@@ -94,16 +107,18 @@ class Pressed(unittest.TestCase):
             before = session.StablePicture(calc.window).Crop(*area)
             session.KeyDown("7")
             try:
-                harness.WaitUntil(lambda: calc.Face().Crop(*area) == Negative(before),
-                                  "the key 7 to show pressed")
+                harness.WaitUntil(
+                    lambda: calc.Face().Crop(*area) == Negative(before), "the key 7 to show pressed"
+                )
                 # The server repeats the held key: the digit again and again, the key still
                 # pressed (a repeat does not invert it back).
                 calc.WaitDisplay("777")
                 self.assertEqual(calc.Face().Crop(*area), Negative(before))
             finally:
                 session.KeyUp("7")
-            harness.WaitUntil(lambda: calc.Face().Crop(*area) == before,
-                              "the key 7 to look as before")
+            harness.WaitUntil(
+                lambda: calc.Face().Crop(*area) == before, "the key 7 to look as before"
+            )
 
 
 class MessageKeys(unittest.TestCase):

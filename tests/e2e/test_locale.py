@@ -20,19 +20,23 @@ def HasLocale(name):
 class CommaLocale(unittest.TestCase):
     # name, keys clicked, display afterwards, error box text (None: no error), values saved
     CASES = [
-        ("result_shows_comma", "1 / 4 =", "0,25", None,
-         {"main": "0,25", "ekisyou": "0,25"}),
-        ("comma_display_parses", "1 / 4 = * 2 =", "0,5", None,
-         {"main": "0,5", "ekisyou": "0,5"}),
-        ("point_key_types_comma", "1 . 5", "1,5", None,
-         {"ekisyou": "1,5", "ekisyou_buck": "1,"}),
-        ("typed_fraction_adds", "1 . 5 + 1 =", "2,5", None,
-         {"ekisyou": "2,5", "main": "2,5", "plus": "0"}),
+        ("result_shows_comma", "1 / 4 =", "0,25", None, {"main": "0,25", "ekisyou": "0,25"}),
+        ("comma_display_parses", "1 / 4 = * 2 =", "0,5", None, {"main": "0,5", "ekisyou": "0,5"}),
+        ("point_key_types_comma", "1 . 5", "1,5", None, {"ekisyou": "1,5", "ekisyou_buck": "1,"}),
+        (
+            "typed_fraction_adds",
+            "1 . 5 + 1 =",
+            "2,5",
+            None,
+            {"ekisyou": "2,5", "main": "2,5", "plus": "0"},
+        ),
     ]
 
     def test_decimal_comma(self):
-        self.assertTrue(HasLocale(GERMAN["LC_ALL"]),
-                        "the locale %s is missing (scripts/setup.sh makes it)" % GERMAN["LC_ALL"])
+        self.assertTrue(
+            HasLocale(GERMAN["LC_ALL"]),
+            "the locale %s is missing (scripts/setup.sh makes it)" % GERMAN["LC_ALL"],
+        )
         for name, keys, display, error, saved in self.CASES:
             with self.subTest(name), harness.Session() as session:
                 session.env.update(GERMAN)
@@ -41,8 +45,11 @@ class CommaLocale(unittest.TestCase):
                 calc.Keys(keys)
                 if error:
                     box = calc.WaitWindow(APP_TITLE)
-                    self.assertEqual(session.StablePicture(box), expected,
-                                     "the error box does not read %r" % error)
+                    self.assertEqual(
+                        session.StablePicture(box),
+                        expected,
+                        "the error box does not read %r" % error,
+                    )
                     session.Activate(box)
                     session.Key("Return")
                     calc.WaitGone(box)

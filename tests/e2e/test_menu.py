@@ -12,7 +12,7 @@ BACKUP_ON = "[buckup]\nbool=1\n"
 
 # Face points by where they lie in the three outlines.
 OUTSIDE_ALL = [(1, 1), (148, 1), (1, 233), (148, 233)]
-ONLY_IN_ROUNDED = [(3, 60), (3, 175), (146, 60), (40, 4)]   # outside the ellipse
+ONLY_IN_ROUNDED = [(3, 60), (3, 175), (146, 60), (40, 4)]  # outside the ellipse
 INSIDE_ALL = [(75, 117), (75, 1), (1, 117), (148, 117), (75, 233)]
 EGG_CORNERS = [(2, 2), (147, 2), (2, 232), (147, 232)]
 
@@ -28,8 +28,11 @@ class Menu(unittest.TestCase):
         with harness.Running() as (session, calc):
             session.ParkPointer()
             before = session.StablePicture(calc.window)
-            for name, point in [("key", KEYS["5"]), ("display", harness.DISPLAY_POINT),
-                                ("bare_face", harness.BARE_FACE_POINT)]:
+            for name, point in [
+                ("key", KEYS["5"]),
+                ("display", harness.DISPLAY_POINT),
+                ("bare_face", harness.BARE_FACE_POINT),
+            ]:
                 with self.subTest(name):
                     menu = calc.OpenMenu(point)
                     self.assertEqual(session.Geometry(menu)[:2], calc.At(point))
@@ -50,16 +53,20 @@ class Menu(unittest.TestCase):
     def test_backup_item_toggles_and_confirms(self):
         with harness.Session() as session:
             calc = harness.Calculator(session)
-            for run, (switchTo, text) in enumerate([("1", "バックアップ を ＯＮ にしました"),
-                                                    ("0", "バックアップ を ＯＦＦ にしました")]):
+            for run, (switchTo, text) in enumerate(
+                [("1", "バックアップ を ＯＮ にしました"), ("0", "バックアップ を ＯＦＦ にしました")]
+            ):
                 with self.subTest(switchTo=switchTo):
                     calc.Start()
                     calc.Choose("バックアップ")
                     message = calc.WaitMessage()
                     width = session.TextWidth("IPAPMincho", 15, text) + 100
                     actual = session.Geometry(message)[2]
-                    self.assertLessEqual(abs(actual - width), 2,
-                                         "message %d wide, %r needs %d" % (actual, text, width))
+                    self.assertLessEqual(
+                        abs(actual - width),
+                        2,
+                        "message %d wide, %r needs %d" % (actual, text, width),
+                    )
                     harness.SaveArtifact(session.StablePicture(message), "backup-%d.png" % run)
                     session.Activate(message)
                     session.Key("Return")
@@ -77,8 +84,10 @@ class Menu(unittest.TestCase):
             session.Click(x + w // 2, y + h - 8, button=3)
             calc.WaitExit()
             settings = calc.Settings()
-        self.assertEqual((settings[("pos", "top")], settings[("pos", "left")],
-                          settings[("buckup", "ekisyou")]), ("100", "200", "5"))
+        self.assertEqual(
+            (settings[("pos", "top")], settings[("pos", "left")], settings[("buckup", "ekisyou")]),
+            ("100", "200", "5"),
+        )
 
 
 class Shapes(unittest.TestCase):
@@ -100,9 +109,10 @@ class Shapes(unittest.TestCase):
                         calc.Choose(how)
 
                     def Applied():
-                        return (all(session.ShapeContains(calc.window, *p) for p in inside)
-                                and not any(session.ShapeContains(calc.window, *p)
-                                            for p in outside))
+                        return all(
+                            session.ShapeContains(calc.window, *p) for p in inside
+                        ) and not any(session.ShapeContains(calc.window, *p) for p in outside)
+
                     harness.WaitUntil(Applied, "the shape of %s" % how)
                     # The keys still work in every shape.
                     calc.Keys("AC 3")
@@ -117,8 +127,10 @@ class Shapes(unittest.TestCase):
             before = session.StablePicture(calc.window)
             calc.Choose("たまごっち電卓")
             session.ParkPointer()
-            harness.WaitUntil(lambda: all(calc.Face().Pixel(*p) == RED for p in EGG_CORNERS),
-                              "the corners to show the window behind")
+            harness.WaitUntil(
+                lambda: all(calc.Face().Pixel(*p) == RED for p in EGG_CORNERS),
+                "the corners to show the window behind",
+            )
             face = calc.Face()
             for point in INSIDE_ALL:
                 self.assertEqual(face.Pixel(*point), before.Pixel(*point), point)
@@ -136,16 +148,20 @@ class Shapes(unittest.TestCase):
             before = session.StablePicture(calc.window)
             calc.Choose("たまごっち電卓")
             session.ParkPointer()
-            harness.WaitUntil(lambda: all(calc.Face().Pixel(*p) == RED for p in ONLY_IN_ROUNDED),
-                              "the ellipse")
+            harness.WaitUntil(
+                lambda: all(calc.Face().Pixel(*p) == RED for p in ONLY_IN_ROUNDED), "the ellipse"
+            )
             calc.Choose("はめ込み電卓")
             session.ParkPointer()
-            harness.WaitUntil(lambda: all(session.ShapeContains(calc.window, *p)
-                                          for p in ONLY_IN_ROUNDED), "the rounded shape")
+            harness.WaitUntil(
+                lambda: all(session.ShapeContains(calc.window, *p) for p in ONLY_IN_ROUNDED),
+                "the rounded shape",
+            )
             face = session.StablePicture(calc.window)
             x, y = calc.Origin()
-            harness.SaveArtifact(session.Screen(x - 20, y - 20, 190, 275),
-                                 "shape-rounded-after-ellipse.png")
+            harness.SaveArtifact(
+                session.Screen(x - 20, y - 20, 190, 275), "shape-rounded-after-ellipse.png"
+            )
             # Inside the new outline, what the screen showed there stays until a repaint.
             for point in ONLY_IN_ROUNDED:
                 self.assertEqual(face.Pixel(*point), RED, point)

@@ -35,9 +35,11 @@ def HoldsFor(predicate, what, seconds=0.5):
 def StaysAboveAfterAClick(test, session, calc, opened):
     """The modal window `opened` is above the calculator after a click on its face, whatever
     the window manager does with the click, and Return closes it."""
+
     def Above():
         stacking = session.Stacking()
         return opened in stacking and stacking.index(opened) > stacking.index(calc.window)
+
     harness.WaitUntil(Above, "the modal window above the calculator")
     calc.Click(harness.BARE_FACE_POINT)
     HoldsFor(Above, "the calculator came above the modal window after the click")
@@ -120,13 +122,15 @@ class TaskBar(unittest.TestCase):
             # Its class names the desktop entry (mirukaru.desktop, "ミルカル改") that docks
             # and task bars match windows with.
             self.assertIn('"mirukaru"', session.Property(calc.window, "WM_CLASS"))
-            self.assertNotIn("_NET_WM_STATE_SKIP_TASKBAR",
-                             session.Property(calc.window, "_NET_WM_STATE"))
+            self.assertNotIn(
+                "_NET_WM_STATE_SKIP_TASKBAR", session.Property(calc.window, "_NET_WM_STATE")
+            )
             for _ in range(2):  # each showing
                 calc.Keys("help")
                 message = calc.WaitMessage()
-                self.assertIn("_NET_WM_STATE_SKIP_TASKBAR",
-                              session.Property(message, "_NET_WM_STATE"))
+                self.assertIn(
+                    "_NET_WM_STATE_SKIP_TASKBAR", session.Property(message, "_NET_WM_STATE")
+                )
                 session.Key("Return")
                 calc.WaitGone(message)
                 # xdotool's synchronous move waits long for a pointer already in place.

@@ -11,19 +11,26 @@ import harness
 class NoDisplay(unittest.TestCase):
     def test_one_line_and_status_one(self):
         exe = os.environ["MIRUKARU_EXE"]
-        base = {k: v for k, v in os.environ.items()
-                if not k.startswith(("QT_", "WAYLAND_", "DISPLAY"))}
+        base = {
+            k: v for k, v in os.environ.items() if not k.startswith(("QT_", "WAYLAND_", "DISPLAY"))
+        }
         base.update(LC_ALL="C.UTF-8")
         wayland = {"WAYLAND_DISPLAY": "wayland-mirukaru-e2e", "XDG_SESSION_TYPE": "wayland"}
         # name, environment added, a word the line must hold
         for name, extra, word in [
-                ("unset", {}, "DISPLAY"),
-                ("dead", {"DISPLAY": ":9999"}, ":9999"),
-                ("xcb_chosen", {"DISPLAY": ":9999", "QT_QPA_PLATFORM": "xcb"}, ":9999"),
-                ("wayland_without_x", wayland, "wayland")]:
+            ("unset", {}, "DISPLAY"),
+            ("dead", {"DISPLAY": ":9999"}, ":9999"),
+            ("xcb_chosen", {"DISPLAY": ":9999", "QT_QPA_PLATFORM": "xcb"}, ":9999"),
+            ("wayland_without_x", wayland, "wayland"),
+        ]:
             with self.subTest(name):
-                result = subprocess.run([exe], env=dict(base, **extra), capture_output=True,
-                                        timeout=30, preexec_fn=harness.DieWithParent)
+                result = subprocess.run(
+                    [exe],
+                    env=dict(base, **extra),
+                    capture_output=True,
+                    timeout=30,
+                    preexec_fn=harness.DieWithParent,
+                )
                 lines = result.stderr.decode(errors="replace").splitlines()
                 self.assertEqual(result.returncode, 1, lines)
                 self.assertEqual(len(lines), 1, lines)

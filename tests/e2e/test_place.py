@@ -27,8 +27,9 @@ class StoredPlace(unittest.TestCase):
                     calc.Signal(signal.SIGTERM)
                     self.assertEqual(calc.WaitExit(), 0)
                     settings = calc.Settings()
-                    self.assertEqual((int(settings[("pos", "left")]),
-                                      int(settings[("pos", "top")])), shown)
+                    self.assertEqual(
+                        (int(settings[("pos", "left")]), int(settings[("pos", "top")])), shown
+                    )
                     if name == "on_screen":
                         self.assertEqual(shown, (240, 120))
 

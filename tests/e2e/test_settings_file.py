@@ -33,8 +33,7 @@ def Mode(path):
 def StartInstalled(session, link, env, argv=()):
     calc = harness.Calculator(session, name="run%d" % len(os.listdir(session.dir)))
     with open(calc.log, "wb") as log:
-        calc.process = session._Spawn(list(argv) + [link], env=env, stderr=log,
-                                      cwd=calc.folder)
+        calc.process = session._Spawn(list(argv) + [link], env=env, stderr=log, cwd=calc.folder)
     calc.window = calc.WaitWindow(MAIN_TITLE)
     return calc
 
@@ -65,10 +64,8 @@ def RunTwice(test, session, link, env, config, argv=()):
     test.assertEqual(calc.WaitExit(), 0, calc.Log())
     test.assertEqual((Mode(folder), Mode(ini)), (0o700, 0o600))
     settings = harness.ReadIni(ini)
-    test.assertEqual((settings[("buckup", "bool")], settings[("buckup", "ekisyou")]),
-                     ("1", "12"))
-    test.assertEqual((settings[("pos", "left")], settings[("pos", "top")]),
-                     tuple(map(str, place)))
+    test.assertEqual((settings[("buckup", "bool")], settings[("buckup", "ekisyou")]), ("1", "12"))
+    test.assertEqual((settings[("pos", "left")], settings[("pos", "top")]), tuple(map(str, place)))
 
     again = StartInstalled(session, link, env, argv)
     session.ParkPointer()
@@ -126,8 +123,10 @@ class Utf16File(unittest.TestCase):
     def test_read_and_written_back_in_utf16(self):
         mark = b"\xff\xfe"
         note = "; メモ é 😀\r\n"
-        before = (note + "[pos]\r\ntop=100\r\nleft=200\r\n\r\n[buckup]\r\nbool=1\r\n"
-                  "ekisyou=12\r\nekisyou_buck=0\r\n")
+        before = (
+            note + "[pos]\r\ntop=100\r\nleft=200\r\n\r\n[buckup]\r\nbool=1\r\n"
+            "ekisyou=12\r\nekisyou_buck=0\r\n"
+        )
         with harness.Session() as session:
             calc = harness.Calculator(session)
             with open(calc.iniPath, "wb") as f:
@@ -144,10 +143,12 @@ class Utf16File(unittest.TestCase):
             with open(calc.iniPath, "rb") as f:
                 after = f.read()
         self.assertEqual(after[:2], mark)
-        self.assertEqual(after[2:].decode("utf-16-le"),
-                         note + "[pos]\r\ntop=100\r\nleft=200\r\n\r\n[buckup]\r\nbool=1\r\n"
-                         "ekisyou=123\r\nekisyou_buck=12\r\nmain=0\r\nmemorys=0\r\n\r\n"
-                         "[display]\r\nmemory=0\r\nplus=0\r\nminas=0\r\n")
+        self.assertEqual(
+            after[2:].decode("utf-16-le"),
+            note + "[pos]\r\ntop=100\r\nleft=200\r\n\r\n[buckup]\r\nbool=1\r\n"
+            "ekisyou=123\r\nekisyou_buck=12\r\nmain=0\r\nmemorys=0\r\n\r\n"
+            "[display]\r\nmemory=0\r\nplus=0\r\nminas=0\r\n",
+        )
 
 
 class InstalledCopy(unittest.TestCase):
@@ -157,17 +158,19 @@ class InstalledCopy(unittest.TestCase):
             install.Run([install.CMAKE, "--install", install.BUILD, "--prefix", prefix])
             programFolder = os.path.join(prefix, "lib", "mirukaru")
             self.assertTrue(os.path.isfile(os.path.join(programFolder, "mirukaru.installed")))
-            UsersKeepTheirOwn(self, session, os.path.join(prefix, "bin", "mirukaru"),
-                              programFolder)
+            UsersKeepTheirOwn(self, session, os.path.join(prefix, "bin", "mirukaru"), programFolder)
 
 
 class KilledDuringExit(unittest.TestCase):
     def test_a_killed_save_leaves_one_whole_state(self):
         rounds = int(os.environ.get("MIRUKARU_SAVE_ROUNDS", "10"))
         with harness.Session() as session:
-            calc = harness.Calculator(session, "[pos]\ntop=100\nleft=200\n\n[buckup]\nbool=1\n"
-                                      "main=0\nmemorys=1\nekisyou=1\nekisyou_buck=0\n\n"
-                                      "[display]\nmemory=1\nplus=0\nminas=0\n")
+            calc = harness.Calculator(
+                session,
+                "[pos]\ntop=100\nleft=200\n\n[buckup]\nbool=1\n"
+                "main=0\nmemorys=1\nekisyou=1\nekisyou_buck=0\n\n"
+                "[display]\nmemory=1\nplus=0\nminas=0\n",
+            )
             before, killedMidSave = "1", 0
             for state in range(2, rounds + 2):
                 with self.subTest(round=state - 1):
@@ -184,10 +187,16 @@ class KilledDuringExit(unittest.TestCase):
                     settings = calc.Settings()
                     shown = settings.get(("buckup", "ekisyou"))
                     self.assertIn(shown, (before, str(state)), settings)
-                    self.assertEqual((settings.get(("buckup", "memorys")),
-                                      settings.get(("display", "memory")),
-                                      settings.get(("pos", "top")), settings.get(("pos", "left"))),
-                                     (shown, "1", "100", "200"), "a mixed state: %s" % settings)
+                    self.assertEqual(
+                        (
+                            settings.get(("buckup", "memorys")),
+                            settings.get(("display", "memory")),
+                            settings.get(("pos", "top")),
+                            settings.get(("pos", "left")),
+                        ),
+                        (shown, "1", "100", "200"),
+                        "a mixed state: %s" % settings,
+                    )
                     left = [n for n in os.listdir(calc.folder) if n.endswith(".tmp")]
                     self.assertLessEqual(len(left), 1, left)
                     killedMidSave += len(left)
@@ -195,8 +204,9 @@ class KilledDuringExit(unittest.TestCase):
             calc.Start()
             calc.Exit()
             self.assertEqual([n for n in os.listdir(calc.folder) if n.startswith(".")], [])
-            print("\n%d rounds, %d killed while writing the temporary file" % (rounds, killedMidSave))
-
+            print(
+                "\n%d rounds, %d killed while writing the temporary file" % (rounds, killedMidSave)
+            )
 
 
 OTHER_USER = 65534  # nobody: the one who plants links and folders
@@ -213,8 +223,9 @@ def MarkedCopy(session, name):
 
 def StartWithEnvironment(calc, env, argv=()):
     with open(calc.log, "wb") as log:
-        calc.process = calc.session._Spawn(list(argv) + [calc.exe], env=env, stderr=log,
-                                           cwd=calc.folder)
+        calc.process = calc.session._Spawn(
+            list(argv) + [calc.exe], env=env, stderr=log, cwd=calc.folder
+        )
     calc.window = calc.WaitWindow(MAIN_TITLE)
     return calc
 
@@ -259,11 +270,9 @@ class PlantedByAnotherUser(unittest.TestCase):
             StartWithEnvironment(calc, session.env)
             self.assertEqual(calc.Origin(), (200, 100))
             message, status = calc.ExitWithError()
-            self.assertEqual(message,
-                             folder + " はほかのユーザーも変更できるフォルダーなので書き込めません.")
+            self.assertEqual(message, folder + " はほかのユーザーも変更できるフォルダーなので書き込めません.")
             self.assertEqual(status, 1)
-            self.assertEqual(harness.ReadIni(ini), {("pos", "top"): "100",
-                                                    ("pos", "left"): "200"})
+            self.assertEqual(harness.ReadIni(ini), {("pos", "top"): "100", ("pos", "left"): "200"})
             self.assertEqual(os.listdir(folder), ["mirukaru.ini"])
 
 
@@ -280,8 +289,7 @@ class NoConfigurationFolder(unittest.TestCase):
                 break
         with harness.Session() as session:
             calc = MarkedCopy(session, "installed")
-            env = {k: v for k, v in session.env.items()
-                   if k not in ("HOME", "XDG_CONFIG_HOME")}
+            env = {k: v for k, v in session.env.items() if k not in ("HOME", "XDG_CONFIG_HOME")}
             # A runtime folder of its own, or Qt makes one in /tmp.
             env["XDG_RUNTIME_DIR"] = os.path.join(session.dir, "runtime-other")
             os.mkdir(env["XDG_RUNTIME_DIR"], 0o700)
@@ -289,11 +297,11 @@ class NoConfigurationFolder(unittest.TestCase):
             argv = ["setpriv", "--reuid=%d" % uid, "--regid=%d" % uid, "--clear-groups"]
             StartWithEnvironment(calc, env, argv)
             message, status = calc.ExitWithError()
-            self.assertEqual(message,
-                             "設定ファイルを置くフォルダーが見つからないため、設定を保存できません.")
+            self.assertEqual(message, "設定ファイルを置くフォルダーが見つからないため、設定を保存できません.")
             self.assertEqual(status, 1)
-            self.assertEqual(sorted(os.listdir(calc.folder)),
-                             ["mirukaru", "mirukaru.installed", "stderr.txt"])
+            self.assertEqual(
+                sorted(os.listdir(calc.folder)), ["mirukaru", "mirukaru.installed", "stderr.txt"]
+            )
 
 
 if __name__ == "__main__":

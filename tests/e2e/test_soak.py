@@ -27,16 +27,21 @@ import sys
 import time
 import unittest
 
-sys.dont_write_bytecode = True   # run from the source tree: no caches beside the tests
+sys.dont_write_bytecode = True  # run from the source tree: no caches beside the tests
 import harness  # noqa: E402
 import xproto  # noqa: E402
 from harness import APP_TITLE, FACE_HEIGHT, FACE_WIDTH, KEYS, SCREEN_HEIGHT, SCREEN_WIDTH
 
 SHORT_ACTIONS = 200
 # The labels of the face that take presses: the hot areas, the display, the three marks.
-LABELS = ([(x - 9, y - 8, 18, 16) for x, y in KEYS.values()]
-          + [(17, 16, 33, 13), (56, 80, 33, 17), harness.DISPLAY_LABEL, (16, 38, 8, 11),
-             (125, 38, 10, 12), (125, 51, 10, 12)])
+LABELS = [(x - 9, y - 8, 18, 16) for x, y in KEYS.values()] + [
+    (17, 16, 33, 13),
+    (56, 80, 33, 17),
+    harness.DISPLAY_LABEL,
+    (16, 38, 8, 11),
+    (125, 38, 10, 12),
+    (125, 51, 10, 12),
+]
 SAFE_KEYS = [k for k in KEYS if k != "exit"]
 PING_TIMEOUT = 10.0
 RSS_EVERY = 100
@@ -45,8 +50,7 @@ PROGRESS_EVERY = 1000
 # on it must stay within this many KiB of where it settled.
 RSS_ALLOWANCE_KIB = 4096
 MESSAGE_TYPE = "_NET_WM_WINDOW_TYPE_UTILITY"
-MENU_ITEMS = ["たまごっち電卓", "ノーマル電卓", "はめ込み電卓", "バックアップ", "バージョン情報",
-              "終了"]
+MENU_ITEMS = ["たまごっち電卓", "ノーマル電卓", "はめ込み電卓", "バックアップ", "バージョン情報", "終了"]
 ENDING_ITEM = "終了"
 OPENS_MESSAGE = {"バックアップ", "バージョン情報"}
 
@@ -123,8 +127,12 @@ def ResidentKib(pid):
 def Stacks(pid):
     """The program's threads' stacks, where gdb is at hand."""
     try:
-        result = subprocess.run(["gdb", "-p", str(pid), "-batch", "-ex", "thread apply all bt"],
-                                capture_output=True, text=True, timeout=60)
+        result = subprocess.run(
+            ["gdb", "-p", str(pid), "-batch", "-ex", "thread apply all bt"],
+            capture_output=True,
+            text=True,
+            timeout=60,
+        )
         return result.stdout[-6000:]
     except (OSError, subprocess.TimeoutExpired) as failure:
         return "no stacks: %s" % failure
@@ -170,7 +178,7 @@ class Soak:
         self.history = collections.deque(maxlen=30)
         self.kinds_ = {}
         self.menuBands_ = None
-        self.rss = []          # (action number, KiB) of the current run
+        self.rss = []  # (action number, KiB) of the current run
         self.firstRss = None
 
     # --- the program's windows
@@ -223,8 +231,12 @@ class Soak:
 
     def OnScreen(self):
         x, y = self.input.Origin(self.calc.window)
-        return (0 <= x and 0 <= y and x + FACE_WIDTH <= SCREEN_WIDTH
-                and y + FACE_HEIGHT <= SCREEN_HEIGHT)
+        return (
+            0 <= x
+            and 0 <= y
+            and x + FACE_WIDTH <= SCREEN_WIDTH
+            and y + FACE_HEIGHT <= SCREEN_HEIGHT
+        )
 
     def OnMain(self):
         """One random mouse action on the calculator window."""
@@ -243,11 +255,19 @@ class Soak:
         elif roll < 0.72:
             kind, point, button, times = "display", harness.DISPLAY_POINT, 1, 1
         elif roll < 0.77:
-            kind, point, button, times = "help_or_status", KEYS[self.random.choice(
-                ["help", "status"])], 1, 1
+            kind, point, button, times = (
+                "help_or_status",
+                KEYS[self.random.choice(["help", "status"])],
+                1,
+                1,
+            )
         elif roll < 0.85:
-            kind, point, button, times = "face_other_button", self.RandomFacePoint(), \
-                self.random.choice([2, 3]), 1
+            kind, point, button, times = (
+                "face_other_button",
+                self.RandomFacePoint(),
+                self.random.choice([2, 3]),
+                1,
+            )
         else:
             self.DragHome()
             return
@@ -269,12 +289,18 @@ class Soak:
             x, y = self.RandomFacePoint()
             inside = ((x - 75) / 75) ** 2 + ((y - 117.5) / 117.5) ** 2 < 0.9
             onScreen = 0 <= ox + x < SCREEN_WIDTH and 0 <= oy + y < SCREEN_HEIGHT
-            if inside and onScreen and not any(lx - 1 <= x <= lx + w and ly - 1 <= y <= ly + h
-                                               for lx, ly, w, h in LABELS):
+            if (
+                inside
+                and onScreen
+                and not any(
+                    lx - 1 <= x <= lx + w and ly - 1 <= y <= ly + h for lx, ly, w, h in LABELS
+                )
+            ):
                 return x, y
         harness.SaveArtifact(self.session.Screen(), "soak-off-screen.png")
-        raise AssertionError("the calculator left the screen (at %d, %d)\n%s"
-                             % (ox, oy, self.History()))
+        raise AssertionError(
+            "the calculator left the screen (at %d, %d)\n%s" % (ox, oy, self.History())
+        )
 
     def DragHome(self):
         """Drags the window by its bare face, towards the middle of the screen, the way a
@@ -303,6 +329,7 @@ class Soak:
             self.input.FakeMotion(px, py)
             self.input.Sync()
             return self.input.Origin(self.calc.window) != (ox, oy)
+
         try:
             harness.WaitUntil(Followed, "the window to follow", timeout=2.0, interval=0.01)
             self.input.FakeMotion(x + dx, y + dy)
@@ -322,7 +349,8 @@ class Soak:
                 self.session.Key("Down")
                 shot = harness.WaitUntil(
                     lambda: (lambda s: s if s != last else None)(self.session.Screen(x, y, w, h)),
-                    "the next menu item to light up")
+                    "the next menu item to light up",
+                )
                 rows = [r for r in range(h) if shot.Crop(0, r, w, 1) != base.Crop(0, r, w, 1)]
                 bands.append((rows[0], rows[-1]))
                 last = shot
@@ -346,9 +374,11 @@ class Soak:
         top, bottom = bands[item]
         self.counts["menu_" + item] += 1
         self.history.append("menu item %s" % item)
-        self.input.Click(x + self.random.randrange(4, w - 4),
-                         y + self.random.randint(top + 1, max(top + 1, bottom - 1)),
-                         self.random.choice([1, 3]))
+        self.input.Click(
+            x + self.random.randrange(4, w - 4),
+            y + self.random.randint(top + 1, max(top + 1, bottom - 1)),
+            self.random.choice([1, 3]),
+        )
         if item in OPENS_MESSAGE:
             self.WaitFor("message")
 
@@ -412,9 +442,10 @@ class Soak:
         if self.calc.process.poll() is not None:
             code = self.calc.process.returncode
             if code != 0:
-                raise AssertionError("the program ended with %s after %d actions; its errors:\n%s"
-                                     "\n%s" % (code, self.counts["actions"], self.calc.Log(),
-                                               self.History()))
+                raise AssertionError(
+                    "the program ended with %s after %d actions; its errors:\n%s"
+                    "\n%s" % (code, self.counts["actions"], self.calc.Log(), self.History())
+                )
             # An end the soak did not ask for (the exit item under a stray click): the
             # settings must be sound, then the program starts again.
             CheckSettings(self.calc.folder, self.calc.iniPath)
@@ -430,9 +461,10 @@ class Soak:
             return self.CheckAlive()
         if not answered:
             harness.SaveArtifact(self.session.Screen(), "soak-hang.png")
-            raise Hang("the program did not answer for %.0f s after %d actions\n%s\n%s"
-                       % (PING_TIMEOUT, self.counts["actions"], self.History(),
-                          Stacks(self.calc.pid)))
+            raise Hang(
+                "the program did not answer for %.0f s after %d actions\n%s\n%s"
+                % (PING_TIMEOUT, self.counts["actions"], self.History(), Stacks(self.calc.pid))
+            )
 
     def Run(self):
         began = time.monotonic()
@@ -442,14 +474,18 @@ class Soak:
                 self.Step()
             except harness.Timeout as failure:
                 harness.SaveArtifact(self.session.Screen(), "soak-stuck.png")
-                raise harness.Timeout("%s after %d actions; open: %s\n%s" % (
-                    failure, self.counts["actions"], self.Open(), self.History())) from None
+                raise harness.Timeout(
+                    "%s after %d actions; open: %s\n%s"
+                    % (failure, self.counts["actions"], self.Open(), self.History())
+                ) from None
             self.CheckAlive()
             if self.counts["actions"] % RSS_EVERY == 0 and self.calc.process.poll() is None:
                 self.rss.append((self.counts["actions"], ResidentKib(self.calc.pid)))
                 if self.counts["actions"] % PROGRESS_EVERY == 0:
-                    self.log("%d actions in %.0f s, resident memory %d KiB" % (
-                        self.counts["actions"], time.monotonic() - began, self.rss[-1][1]))
+                    self.log(
+                        "%d actions in %.0f s, resident memory %d KiB"
+                        % (self.counts["actions"], time.monotonic() - began, self.rss[-1][1])
+                    )
         self.rss.append((self.counts["actions"], ResidentKib(self.calc.pid)))
         self.End()
         self.seconds = time.monotonic() - began
@@ -469,8 +505,9 @@ class Soak:
             except harness.Timeout:
                 pass
         harness.SaveArtifact(self.session.Screen(), "soak-no-end.png")
-        raise AssertionError("the exit key does not end the program; open: %s\n%s"
-                             % (self.Open(), self.History()))
+        raise AssertionError(
+            "the exit key does not end the program; open: %s\n%s" % (self.Open(), self.History())
+        )
 
     def CheckEnd(self):
         assert self.calc.process.returncode == 0, self.calc.Log()
@@ -490,13 +527,16 @@ class Soak:
     def Report(self):
         settled = self.rss[min(len(self.rss) - 1, max(1, len(self.rss) // 10))]
         last = self.rss[-1]
-        lines = ["%d actions in %.0f s (%.1f ms each)" % (
-            self.counts["actions"], self.seconds, 1000 * self.seconds / max(1, self.actions))]
+        lines = [
+            "%d actions in %.0f s (%.1f ms each)"
+            % (self.counts["actions"], self.seconds, 1000 * self.seconds / max(1, self.actions))
+        ]
         lines += ["  %-28s %d" % (k, v) for k, v in sorted(self.counts.items()) if k != "actions"]
-        lines.append("resident memory (KiB): at start %d, after %d actions %d, at the end "
-                     "(%d actions) %d, highest %d" % (
-                         self.firstRss, settled[0], settled[1], last[0], last[1],
-                         max(k for _, k in self.rss)))
+        lines.append(
+            "resident memory (KiB): at start %d, after %d actions %d, at the end "
+            "(%d actions) %d, highest %d"
+            % (self.firstRss, settled[0], settled[1], last[0], last[1], max(k for _, k in self.rss))
+        )
         return "\n".join(lines), settled, last
 
     def Close(self):
@@ -512,25 +552,33 @@ def RunSoak(actions, seed, log=print):
             soak.Close()
         report, settled, last = soak.Report()
         log(report)
-        assert last[1] - settled[1] <= RSS_ALLOWANCE_KIB, (
-            "resident memory grew by %d KiB from action %d to %d"
-            % (last[1] - settled[1], settled[0], last[0]))
+        assert (
+            last[1] - settled[1] <= RSS_ALLOWANCE_KIB
+        ), "resident memory grew by %d KiB from action %d to %d" % (
+            last[1] - settled[1],
+            settled[0],
+            last[0],
+        )
         return soak
 
 
 class SoakTest(unittest.TestCase):
     def test_random_mouse_actions(self):
         actions = int(os.environ.get("MIRUKARU_SOAK_ACTIONS", SHORT_ACTIONS))
-        RunSoak(actions, seed=int(os.environ.get("MIRUKARU_SOAK_SEED", "1")),
-                log=lambda text: print(text, file=sys.stderr))
+        RunSoak(
+            actions,
+            seed=int(os.environ.get("MIRUKARU_SOAK_SEED", "1")),
+            log=lambda text: print(text, file=sys.stderr),
+        )
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--actions", type=int, default=10000)
     parser.add_argument("--seed", type=int, default=1)
-    parser.add_argument("--build", help="the build folder (default: MIRUKARU_EXE names the "
-                        "program)")
+    parser.add_argument(
+        "--build", help="the build folder (default: MIRUKARU_EXE names the " "program)"
+    )
     args = parser.parse_args()
     if args.build:
         os.environ["MIRUKARU_EXE"] = os.path.join(os.path.abspath(args.build), "app", "mirukaru")

@@ -21,24 +21,55 @@ class Start(unittest.TestCase):
             calc.WaitDisplay("0")
             self.assertEqual(calc.Marks(), set())
             settings = calc.Exit()
-        self.assertEqual(settings, {("pos", "top"): str(CENTRED[1]),
-                                    ("pos", "left"): str(CENTRED[0]), ("buckup", "bool"): "0"})
+        self.assertEqual(
+            settings,
+            {
+                ("pos", "top"): str(CENTRED[1]),
+                ("pos", "left"): str(CENTRED[0]),
+                ("buckup", "bool"): "0",
+            },
+        )
 
 
 class Keys(unittest.TestCase):
     # name, keys clicked, display and marks afterwards, values saved with backup on
     CASES = [
-        ("add", "1 2 + 3 =", "15", set(),
-         {"main": "15", "memorys": "0", "ekisyou": "15", "ekisyou_buck": "3", "plus": "0"}),
-        ("plus_mark", "1 2 +", "0", {"plus"},
-         {"main": "0", "ekisyou": "0", "ekisyou_buck": "1", "plus": "1", "minas": "0"}),
-        ("memory_subtract", "4 MS - 5 =", "-1", {"memory"},
-         {"main": "-1", "memorys": "4", "ekisyou": "-1", "ekisyou_buck": "5", "memory": "1",
-          "minas": "0"}),
-        ("minus_mark", "9 - 2", "2", {"minus"},
-         {"main": "0", "ekisyou": "2", "ekisyou_buck": "0", "minas": "1", "plus": "0"}),
-        ("point_and_back", "7 . 5 BACK", "7.", set(),
-         {"ekisyou": "7.", "ekisyou_buck": "7."}),
+        (
+            "add",
+            "1 2 + 3 =",
+            "15",
+            set(),
+            {"main": "15", "memorys": "0", "ekisyou": "15", "ekisyou_buck": "3", "plus": "0"},
+        ),
+        (
+            "plus_mark",
+            "1 2 +",
+            "0",
+            {"plus"},
+            {"main": "0", "ekisyou": "0", "ekisyou_buck": "1", "plus": "1", "minas": "0"},
+        ),
+        (
+            "memory_subtract",
+            "4 MS - 5 =",
+            "-1",
+            {"memory"},
+            {
+                "main": "-1",
+                "memorys": "4",
+                "ekisyou": "-1",
+                "ekisyou_buck": "5",
+                "memory": "1",
+                "minas": "0",
+            },
+        ),
+        (
+            "minus_mark",
+            "9 - 2",
+            "2",
+            {"minus"},
+            {"main": "0", "ekisyou": "2", "ekisyou_buck": "0", "minas": "1", "plus": "0"},
+        ),
+        ("point_and_back", "7 . 5 BACK", "7.", set(), {"ekisyou": "7.", "ekisyou_buck": "7."}),
     ]
 
     def test_key_sequences(self):
@@ -65,13 +96,23 @@ class DoubleClick(unittest.TestCase):
                 session.ParkPointer()
                 x, y, w, h = 43, 120, 18, 16
                 before = session.StablePicture(calc.window).Crop(x, y, w, h)
-                session.XdoTool("mousemove", "--sync", *map(str, calc.At(KEYS["1"])),
-                                "click", "--repeat", str(presses), "--delay", "80", "1")
+                session.XdoTool(
+                    "mousemove",
+                    "--sync",
+                    *map(str, calc.At(KEYS["1"])),
+                    "click",
+                    "--repeat",
+                    str(presses),
+                    "--delay",
+                    "80",
+                    "1",
+                )
                 calc.Keys("2")
                 session.ParkPointer()
                 calc.WaitDisplay(display)
-                harness.WaitUntil(lambda: calc.Face().Crop(x, y, w, h) == before,
-                                  "the key 1 to look as before")
+                harness.WaitUntil(
+                    lambda: calc.Face().Crop(x, y, w, h) == before, "the key 1 to look as before"
+                )
                 self.assertEqual(calc.Exit()[("buckup", "ekisyou")], display)
 
 
@@ -101,6 +142,7 @@ class Drag(unittest.TestCase):
                         k = next(farther)
                         session.MoveTo(x + dx + k, y + dy + k)
                         return calc.Origin() != origin
+
                     harness.WaitUntil(Followed, "the window to follow the pointer")
                 session.XdoTool("mouseup", "1")
                 # A key entered after the release shows that the press entered nothing.
@@ -109,13 +151,16 @@ class Drag(unittest.TestCase):
                 calc.WaitDisplay("7")
                 final = calc.Origin()
                 if moves:
-                    self.assertTrue(final[0] > origin[0] and final[1] > origin[1],
-                                    "moved from %s to %s" % (origin, final))
+                    self.assertTrue(
+                        final[0] > origin[0] and final[1] > origin[1],
+                        "moved from %s to %s" % (origin, final),
+                    )
                 else:
                     self.assertEqual(final, origin)
                 settings = calc.Exit()
-                self.assertEqual((settings[("pos", "left")], settings[("pos", "top")]),
-                                 tuple(map(str, final)))
+                self.assertEqual(
+                    (settings[("pos", "left")], settings[("pos", "top")]), tuple(map(str, final))
+                )
 
 
 class Errors(unittest.TestCase):
@@ -129,8 +174,12 @@ class Errors(unittest.TestCase):
             if picture != expected:
                 harness.SaveArtifact(picture, "error-box-actual.png")
                 harness.SaveArtifact(expected, "error-box-expected.png")
-            self.assertEqual(picture, expected, "the error box differs from a critical box "
-                             "with that text and an OK button (pictures in the artifacts)")
+            self.assertEqual(
+                picture,
+                expected,
+                "the error box differs from a critical box "
+                "with that text and an OK button (pictures in the artifacts)",
+            )
             session.Activate(box)
             session.Key("Return")
             calc.window = calc.WaitWindow(MAIN_TITLE)
@@ -141,8 +190,14 @@ class Errors(unittest.TestCase):
             settings = calc.Exit()
         # The bad value is reported, its register keeps its reset value, and the rest of the
         # file is still read, so the values after it survive the next save.
-        self.assertEqual((settings[("buckup", "main")], settings[("buckup", "memorys")],
-                          settings[("buckup", "ekisyou")]), ("0", "5", "7"))
+        self.assertEqual(
+            (
+                settings[("buckup", "main")],
+                settings[("buckup", "memorys")],
+                settings[("buckup", "ekisyou")],
+            ),
+            ("0", "5", "7"),
+        )
 
 
 class Message(unittest.TestCase):

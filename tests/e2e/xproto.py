@@ -25,28 +25,35 @@ class Image:
 
     def Pixel(self, x, y):
         i = (y * self.width + x) * 3
-        return tuple(self.rgb[i:i + 3])
+        return tuple(self.rgb[i : i + 3])
 
     def Crop(self, x, y, width, height):
         rows = []
         for row in range(y, y + height):
             start = (row * self.width + x) * 3
-            rows.append(self.rgb[start:start + width * 3])
+            rows.append(self.rgb[start : start + width * 3])
         return Image(width, height, b"".join(rows))
 
     def __eq__(self, other):
         return isinstance(other, Image) and (self.width, self.height, self.rgb) == (
-            other.width, other.height, other.rgb)
+            other.width,
+            other.height,
+            other.rgb,
+        )
 
     def SavePng(self, path):
         def Chunk(kind, data):
             body = kind + data
             return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
+
         stride = self.width * 3
-        raw = b"".join(b"\0" + self.rgb[r * stride:(r + 1) * stride] for r in range(self.height))
-        png = (b"\x89PNG\r\n\x1a\n"
-               + Chunk(b"IHDR", struct.pack(">IIBBBBB", self.width, self.height, 8, 2, 0, 0, 0))
-               + Chunk(b"IDAT", zlib.compress(raw, 9)) + Chunk(b"IEND", b""))
+        raw = b"".join(b"\0" + self.rgb[r * stride : (r + 1) * stride] for r in range(self.height))
+        png = (
+            b"\x89PNG\r\n\x1a\n"
+            + Chunk(b"IHDR", struct.pack(">IIBBBBB", self.width, self.height, 8, 2, 0, 0, 0))
+            + Chunk(b"IDAT", zlib.compress(raw, 9))
+            + Chunk(b"IEND", b"")
+        )
         with open(path, "wb") as f:
             f.write(png)
 
@@ -66,11 +73,11 @@ class Connection:
         head = self._Read(8)
         extra = self._Read(struct.unpack_from("<H", head, 6)[0] * 4)
         if head[0] != 1:
-            raise XError("connection refused: " + extra[:head[1]].decode(errors="replace"))
+            raise XError("connection refused: " + extra[: head[1]].decode(errors="replace"))
         self.idBase_, self.idMask_ = struct.unpack_from("<II", extra, 4)
         vendorLen, _, _, formats = struct.unpack_from("<HHBB", extra, 16)
         screenAt = 32 + vendorLen + _Pad(vendorLen) + 8 * formats
-        self.root, = struct.unpack_from("<I", extra, screenAt)
+        (self.root,) = struct.unpack_from("<I", extra, screenAt)
         self.width, self.height = struct.unpack_from("<HH", extra, screenAt + 20)
         self.nextId_ = 0
         self.events_ = []
@@ -125,9 +132,10 @@ class Connection:
 
     def GetImage(self, x, y, width, height, drawable=None):
         """Screen pixels of the rectangle (root coordinates by default); 24-bit depth."""
-        self._Send(73, 2, struct.pack("<IhhHHI", drawable or self.root, x, y, width, height,
-                                      0xFFFFFFFF))
-        data = self._Reply()[32:32 + width * height * 4]
+        self._Send(
+            73, 2, struct.pack("<IhhHHI", drawable or self.root, x, y, width, height, 0xFFFFFFFF)
+        )
+        data = self._Reply()[32 : 32 + width * height * 4]
         rgb = bytearray(width * height * 3)
         rgb[0::3], rgb[1::3], rgb[2::3] = data[2::4], data[1::4], data[0::4]
         return Image(width, height, bytes(rgb))
@@ -136,7 +144,7 @@ class Connection:
         """The window's shape (0 bounding, 2 input) as (x, y, w, h) rectangles."""
         self._Send(self._Extension("SHAPE"), 8, struct.pack("<IBxxx", window, kind))
         reply = self._Reply()
-        count, = struct.unpack_from("<I", reply, 8)
+        (count,) = struct.unpack_from("<I", reply, 8)
         return [struct.unpack_from("<hhHH", reply, 32 + 8 * i) for i in range(count)]
 
     def FakeMotion(self, x, y):
@@ -146,8 +154,11 @@ class Connection:
         self._FakeInput(4 if press else 5, button, 0, 0)
 
     def _FakeInput(self, kind, detail, x, y):
-        self._Send(self._Extension("XTEST"), 2,
-                   struct.pack("<BBxxIIxxxxxxxxhhxxxxxxxB", kind, detail, 0, self.root, x, y, 0))
+        self._Send(
+            self._Extension("XTEST"),
+            2,
+            struct.pack("<BBxxIIxxxxxxxxhhxxxxxxxB", kind, detail, 0, self.root, x, y, 0),
+        )
 
     def InternAtom(self, name):
         raw = name.encode()
@@ -162,7 +173,7 @@ class Connection:
         if struct.unpack_from("<I", reply, 8)[0] == 0:
             return None
         fmt, (length,) = reply[1], struct.unpack_from("<I", reply, 16)
-        return reply[32:32 + length * max(1, fmt // 8)]
+        return reply[32 : 32 + length * max(1, fmt // 8)]
 
     def ClipboardText(self, timeoutSeconds=5.0):
         """The CLIPBOARD selection as UTF-8 text, or None when nobody owns it."""
@@ -177,8 +188,9 @@ class Connection:
         self.sock_.settimeout(timeoutSeconds)
         try:
             while True:
-                notify = next((e for e in self.events_ if e[0] & 0x7F == _EVENT_SELECTION_NOTIFY),
-                              None)
+                notify = next(
+                    (e for e in self.events_ if e[0] & 0x7F == _EVENT_SELECTION_NOTIFY), None
+                )
                 if notify:
                     break
                 self.events_.append(self._Read(32))
@@ -189,9 +201,9 @@ class Connection:
             return None
         self._Send(20, 1, struct.pack("<IIIII", window, target, 0, 0, 1 << 20))
         reply = self._Reply()
-        length, = struct.unpack_from("<I", reply, 16)
+        (length,) = struct.unpack_from("<I", reply, 16)
         self._Send(4, 0, struct.pack("<I", window))
-        return reply[32:32 + length].decode("utf-8", errors="replace")
+        return reply[32 : 32 + length].decode("utf-8", errors="replace")
 
 
 def Display():

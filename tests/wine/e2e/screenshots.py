@@ -43,8 +43,15 @@ def main(folder):
         session.StablePicture(menu)
         x, y = calc.Origin()
         mx, my, mw, mh = session.Geometry(menu)
-        Save(session, folder, "windows-menu.png", x, y, max(x + 150, mx + mw) - x,
-             max(y + 235, my + mh) - y)
+        Save(
+            session,
+            folder,
+            "windows-menu.png",
+            x,
+            y,
+            max(x + 150, mx + mw) - x,
+            max(y + 235, my + mh) - y,
+        )
         session.Key("Escape")
         calc.WaitGone(menu)
 
@@ -69,8 +76,15 @@ def main(folder):
         bx, by, bw, bh = session.Geometry(box)
         cx, cy = calc.Origin()
         left, top = min(bx, cx), min(by - 24, cy)
-        Save(session, folder, "windows-error.png", left, top,
-             max(bx + bw, cx + 150) - left, max(by + bh, cy + 235) - top)
+        Save(
+            session,
+            folder,
+            "windows-error.png",
+            left,
+            top,
+            max(bx + bw, cx + 150) - left,
+            max(by + bh, cy + 235) - top,
+        )
         session.SendKeyTo(box, "Return")
         calc.WaitGone(box)
         calc.Exit()

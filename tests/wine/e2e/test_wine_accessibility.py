@@ -16,10 +16,35 @@ ROLE_PUSHBUTTON = 43
 STATE_INVISIBLE = 0x8000
 
 # The same names the Linux build tells the accessibility bus.
-HINTS = ["終了", "ヘルプ", "バック", "クリヤー", "オール クリヤー", "メモリー  クリヤー",
-         "１", "２", "３", "÷", "メモリー  リード", "４", "５", "６", "×",
-         "メモリー  セット", "７", "８", "９", "－", "メモリー  プラス", "０", "小数点", "＝",
-         "＋", "データ表示", "たまごっち モード"]
+HINTS = [
+    "終了",
+    "ヘルプ",
+    "バック",
+    "クリヤー",
+    "オール クリヤー",
+    "メモリー  クリヤー",
+    "１",
+    "２",
+    "３",
+    "÷",
+    "メモリー  リード",
+    "４",
+    "５",
+    "６",
+    "×",
+    "メモリー  セット",
+    "７",
+    "８",
+    "９",
+    "－",
+    "メモリー  プラス",
+    "０",
+    "小数点",
+    "＝",
+    "＋",
+    "データ表示",
+    "たまごっち モード",
+]
 MARKS = {"memory": "メモリー", "plus": "プラス", "minus": "マイナス"}
 # Face keys by the harness's key names, for where they are on the face.
 KEY_HINTS = {"1": "１", "2": "２", "3": "３", "+": "＋", "=": "＝", "9": "９", "-": "－"}
@@ -40,8 +65,9 @@ def _RunClient(session, *args, title=MAIN_TITLE):
     for _ in range(3):
         if os.path.exists(out):
             os.remove(out)
-        code = session.Wine([_Client(), args[0], title, wh.WindowsPath(out)]
-                            + list(args[1:])).wait(wh.START_TIMEOUT)
+        code = session.Wine([_Client(), args[0], title, wh.WindowsPath(out)] + list(args[1:])).wait(
+            wh.START_TIMEOUT
+        )
         if os.path.exists(out):
             with open(out, encoding="utf-8") as f:
                 lines = f.read().splitlines()
@@ -57,8 +83,16 @@ def Tree(session, title=MAIN_TITLE):
     elements = []
     for line in _RunClient(session, "tree", title=title):
         id_, role, state, name, value, *rect = line.split("\t")
-        elements.append({"id": int(id_), "role": int(role), "state": int(state, 16),
-                         "name": name, "value": value, "rect": tuple(map(int, rect))})
+        elements.append(
+            {
+                "id": int(id_),
+                "role": int(role),
+                "state": int(state, 16),
+                "name": name,
+                "value": value,
+                "rect": tuple(map(int, rect)),
+            }
+        )
     return elements
 
 
@@ -71,8 +105,11 @@ def Named(tree, name):
 
 
 def Displays(tree):
-    return [e for e in Children(tree) if e["role"] == ROLE_STATICTEXT
-            and e["name"] not in MARKS.values()]
+    return [
+        e
+        for e in Children(tree)
+        if e["role"] == ROLE_STATICTEXT and e["name"] not in MARKS.values()
+    ]
 
 
 def Press(session, *names):
@@ -97,13 +134,15 @@ class Reading(unittest.TestCase):
                     self.assertEqual(len(found), 1, "one element named %r" % hint)
                     self.assertEqual(found[0]["role"], ROLE_PUSHBUTTON)
                     self.assertFalse(found[0]["state"] & STATE_INVISIBLE)
-            self.assertEqual(len([e for e in Children(tree) if e["role"] == ROLE_PUSHBUTTON]),
-                             len(HINTS))
+            self.assertEqual(
+                len([e for e in Children(tree) if e["role"] == ROLE_PUSHBUTTON]), len(HINTS)
+            )
             # Where a client is told a key is (screen pixels) is where it is on the face.
             for key, hint in KEY_HINTS.items():
                 with self.subTest(key):
-                    self.assertTrue(Contains(Named(tree, hint)[0]["rect"],
-                                             calc.At(harness.KEYS[key])))
+                    self.assertTrue(
+                        Contains(Named(tree, hint)[0]["rect"], calc.At(harness.KEYS[key]))
+                    )
 
     def test_display_tells_the_whole_display_text(self):
         with wh.Running() as (session, calc):
@@ -113,8 +152,11 @@ class Reading(unittest.TestCase):
             calc.Keys("1 2")
             session.ParkPointer()
             calc.WaitDisplay("12")
-            harness.WaitUntil(lambda: [(d["name"], d["value"]) for d in Displays(Tree(session))]
-                              == [("12", "12")], "the display named 12")
+            harness.WaitUntil(
+                lambda: [(d["name"], d["value"]) for d in Displays(Tree(session))]
+                == [("12", "12")],
+                "the display named 12",
+            )
 
     def test_marks_are_named_and_invisible_until_lit(self):
         with wh.Running() as (session, calc):
@@ -137,10 +179,12 @@ class Reading(unittest.TestCase):
         with wh.Running() as (session, calc):
             out = os.path.join(session.dir, "names.txt")
             ready = os.path.join(session.dir, "listening.txt")
-            watcher = session.Wine([_Client(), "watch", MAIN_TITLE, wh.WindowsPath(out), "2",
-                                    wh.WindowsPath(ready)])
-            harness.WaitUntil(lambda: os.path.exists(ready), "the client to listen",
-                              wh.START_TIMEOUT)
+            watcher = session.Wine(
+                [_Client(), "watch", MAIN_TITLE, wh.WindowsPath(out), "2", wh.WindowsPath(ready)]
+            )
+            harness.WaitUntil(
+                lambda: os.path.exists(ready), "the client to listen", wh.START_TIMEOUT
+            )
             calc.Keys("4 2")
             session.ParkPointer()
             self.assertEqual(watcher.wait(wh.START_TIMEOUT), 0)
@@ -155,8 +199,10 @@ class DefaultAction(unittest.TestCase):
             session.ParkPointer()
             Press(session, "１", "２", "＋", "３", "＝")
             calc.WaitDisplay("15")
-            harness.WaitUntil(lambda: [d["name"] for d in Displays(Tree(session))] == ["15"],
-                              "the display named 15")
+            harness.WaitUntil(
+                lambda: [d["name"] for d in Displays(Tree(session))] == ["15"],
+                "the display named 15",
+            )
             Press(session, "９", "－")
             harness.WaitUntil(lambda: calc.Marks() == {"minus"}, "the minus mark")
             self.assertFalse(Named(Tree(session), "マイナス")[0]["state"] & STATE_INVISIBLE)
@@ -172,8 +218,9 @@ class DefaultAction(unittest.TestCase):
             Press(session, "８")
             session.SendKeyTo(message, "Return")
             calc.WaitGone(message)
-            harness.WaitUntil(lambda: [d["name"] for d in Displays(Tree(session))] == ["7"],
-                              "the display named 7")
+            harness.WaitUntil(
+                lambda: [d["name"] for d in Displays(Tree(session))] == ["7"], "the display named 7"
+            )
             calc.WaitDisplay("7")
 
 
@@ -186,11 +233,14 @@ class MessageWindow(unittest.TestCase):
             message = calc.WaitMessage()
             # Named by the application's title, and still no program button of its own.
             self.assertEqual(session.Name(message), APP_TITLE)
-            harness.WaitUntil(lambda: "SKIP_TASKBAR" in session.Property(
-                message, "_NET_WM_STATE"), "the message window out of the task bar")
+            harness.WaitUntil(
+                lambda: "SKIP_TASKBAR" in session.Property(message, "_NET_WM_STATE"),
+                "the message window out of the task bar",
+            )
             tree = Tree(session, APP_TITLE)
-            self.assertEqual([(e["role"], e["name"]) for e in tree if e["id"] == 0],
-                             [(ROLE_ALERT, APP_TITLE)])
+            self.assertEqual(
+                [(e["role"], e["name"]) for e in tree if e["id"] == 0], [(ROLE_ALERT, APP_TITLE)]
+            )
             texts = Named(tree, self.HELP_TEXT)
             self.assertEqual([e["role"] for e in texts], [ROLE_STATICTEXT], tree)
             self.assertFalse(texts[0]["state"] & STATE_INVISIBLE)

@@ -54,8 +54,9 @@ class FitsWhole(unittest.TestCase):
     # and the 22 characters of the longest result would take 110 px; placed at their designed
     # starts they take 99.
     def test_the_longest_result_fits_whole(self):
-        self.AssertCasesWhole([("longest_result", "", "-1.23456789012345E-300",
-                                "-1.23456789012345E-300", 9)])
+        self.AssertCasesWhole(
+            [("longest_result", "", "-1.23456789012345E-300", "-1.23456789012345E-300", 9)]
+        )
 
     def AssertCasesWhole(self, cases):
         with wh.WineSession() as session:
@@ -66,8 +67,9 @@ class FitsWhole(unittest.TestCase):
                     if keys:
                         calc.Keys(keys)
                     session.ParkPointer()
-                    linux.AssertShownWhole(self, calc, text,
-                                           WholeDisplayReference(session, text, pixels))
+                    linux.AssertShownWhole(
+                        self, calc, text, WholeDisplayReference(session, text, pixels)
+                    )
                     calc.Exit()
 
     def test_past_the_minimum_the_tail_shows_behind_the_mark(self):

@@ -43,8 +43,7 @@ def TextDistance(picture, reference):
     for dx, dy in offsets:
         if sum((x + dx, y + dy) in ink for x, y in want) <= len(want) - best:
             continue
-        got = {(x - dx, y - dy) for x, y in ink
-               if dx <= x < dx + width and dy <= y < dy + height}
+        got = {(x - dx, y - dy) for x, y in ink if dx <= x < dx + width and dy <= y < dy + height}
         best = min(best, len(got ^ want))
     return best, len(want)
 
@@ -70,11 +69,19 @@ def HollowBoxes(picture):
         xs = [x for x, _ in shape]
         ys = [y for _, y in shape]
         left, right, top, bottom = min(xs), max(xs), min(ys), max(ys)
-        outline = {(x, y) for x in range(left, right + 1) for y in range(top, bottom + 1)
-                   if x in (left, right) or y in (top, bottom)}
+        outline = {
+            (x, y)
+            for x in range(left, right + 1)
+            for y in range(top, bottom + 1)
+            if x in (left, right) or y in (top, bottom)
+        }
         # Its corners may be drawn lighter (smoothed).
-        if right - left >= 3 and bottom - top >= 5 and shape <= outline \
-                and len(shape) >= len(outline) - 4:
+        if (
+            right - left >= 3
+            and bottom - top >= 5
+            and shape <= outline
+            and len(shape) >= len(outline) - 4
+        ):
             sizes.append((right - left + 1, bottom - top + 1))
     return sizes
 
@@ -93,8 +100,10 @@ class Legible(unittest.TestCase):
         if distance > 3 + size // 20:
             harness.SaveArtifact(picture, "wine-text-%s.png" % name)
             harness.SaveArtifact(reference, "wine-text-%s-expected.png" % name)
-            self.fail("%r differs from the %s font's drawing by %d of %d pixels"
-                      % (text, font, distance, size))
+            self.fail(
+                "%r differs from the %s font's drawing by %d of %d pixels"
+                % (text, font, distance, size)
+            )
 
     def test_menu_hint_and_error_box_show_their_japanese_texts(self):
         for configuration, environment in FONT_CONFIGURATIONS:
@@ -106,24 +115,46 @@ class Legible(unittest.TestCase):
                 before = set(calc.Windows())
                 session.MoveTo(*calc.At(harness.BARE_FACE_POINT))
                 tip = harness.WaitUntil(
-                    lambda: next((w for w in calc.Windows()
-                                  if w not in before and session.OverrideRedirect(w)), None),
-                    "the face's hint")
-                self.assertLegible(session, "status", FACE_HINT, session.StablePicture(tip),
-                                   "hint-" + configuration)
+                    lambda: next(
+                        (
+                            w
+                            for w in calc.Windows()
+                            if w not in before and session.OverrideRedirect(w)
+                        ),
+                        None,
+                    ),
+                    "the face's hint",
+                )
+                self.assertLegible(
+                    session,
+                    "status",
+                    FACE_HINT,
+                    session.StablePicture(tip),
+                    "hint-" + configuration,
+                )
                 session.ParkPointer()
                 calc.WaitGone(tip)
 
                 menu = calc.OpenMenu(harness.MENU_POINT)
-                self.assertLegible(session, "menu", FIRST_ITEM, session.StablePicture(menu),
-                                   "menu-" + configuration)
+                self.assertLegible(
+                    session,
+                    "menu",
+                    FIRST_ITEM,
+                    session.StablePicture(menu),
+                    "menu-" + configuration,
+                )
                 session.Key("Escape")
                 calc.WaitGone(menu)
 
                 calc.Keys("5 / 0 =")
                 box = calc.WaitErrorBox()
-                self.assertLegible(session, "message", DIVISION_ERROR,
-                                   session.StablePicture(box), "error-" + configuration)
+                self.assertLegible(
+                    session,
+                    "message",
+                    DIVISION_ERROR,
+                    session.StablePicture(box),
+                    "error-" + configuration,
+                )
                 session.SendKeyTo(box, "Return")
                 calc.WaitGone(box)
                 calc.Exit()

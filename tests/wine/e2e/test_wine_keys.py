@@ -23,14 +23,17 @@ class Keyboard(unittest.TestCase):
 
     def test_paste_a_number_and_refuse_a_word(self):
         with wh.Running(BACKUP_ON) as (session, calc):
+
             def Offer(text):
                 """Another program (xclip) offers the text on the clipboard."""
                 path = os.path.join(session.dir, "clip.txt")
                 with open(path, "w") as f:
                     f.write(text)
                 session._Spawn(["xclip", "-selection", "clipboard", "-i", path])
-                harness.WaitUntil(lambda: session.x.ClipboardText() == text,
-                                  "%r on the clipboard" % text)
+                harness.WaitUntil(
+                    lambda: session.x.ClipboardText() == text, "%r on the clipboard" % text
+                )
+
             session.Activate(calc.window)
             session.ParkPointer()
             Offer("42.5")
@@ -39,9 +42,18 @@ class Keyboard(unittest.TestCase):
             Offer("abc")
             session.Key("ctrl+v")
             box = harness.WaitUntil(
-                lambda: next((w for w in calc.Windows() if w != calc.window
-                              and session.Name(w) == APP_TITLE
-                              and session.Geometry(w)[2] > 1), None), "the error box")
+                lambda: next(
+                    (
+                        w
+                        for w in calc.Windows()
+                        if w != calc.window
+                        and session.Name(w) == APP_TITLE
+                        and session.Geometry(w)[2] > 1
+                    ),
+                    None,
+                ),
+                "the error box",
+            )
             session.SendKeyTo(box, "Return")
             calc.WaitGone(box)
             session.ParkPointer()
@@ -54,8 +66,18 @@ class QuickClicks(unittest.TestCase):
         with wh.Running(BACKUP_ON) as (session, calc):
             calc.Keys("1")
             x, y = calc.At(harness.KEYS["0"])
-            session.XdoTool("mousemove", "--sync", str(x), str(y), "click", "--repeat", "2",
-                            "--delay", "80", "1")
+            session.XdoTool(
+                "mousemove",
+                "--sync",
+                str(x),
+                str(y),
+                "click",
+                "--repeat",
+                "2",
+                "--delay",
+                "80",
+                "1",
+            )
             session.ParkPointer()
             calc.WaitDisplay("100")
             calc.Exit()

@@ -45,8 +45,10 @@ class Outlines(unittest.TestCase):
                         calc.Choose(item)
                     session.ParkPointer()
                     try:
-                        harness.WaitUntil(lambda: RedAt(calc, EVERYWHERE) == red,
-                                          "the outline after %s" % (item or "the hidden key"))
+                        harness.WaitUntil(
+                            lambda: RedAt(calc, EVERYWHERE) == red,
+                            "the outline after %s" % (item or "the hidden key"),
+                        )
                     except harness.Timeout:
                         harness.SaveArtifact(calc.Face(), "wine-outline-%s.png" % len(red))
                         raise
@@ -66,12 +68,15 @@ class Outlines(unittest.TestCase):
             calc = wh.WineCalculator(session).Start()
             calc.Choose("たまごっち電卓")
             session.ParkPointer()
-            harness.WaitUntil(lambda: RedAt(calc, ONLY_IN_ROUNDED) == set(ONLY_IN_ROUNDED),
-                              "the ellipse")
+            harness.WaitUntil(
+                lambda: RedAt(calc, ONLY_IN_ROUNDED) == set(ONLY_IN_ROUNDED), "the ellipse"
+            )
             calc.Choose("はめ込み電卓")
             session.ParkPointer()
-            harness.WaitUntil(lambda: RedAt(calc, EVERYWHERE) == set(OUTSIDE_ALL),
-                              "the rounded outline with the face in its strips")
+            harness.WaitUntil(
+                lambda: RedAt(calc, EVERYWHERE) == set(OUTSIDE_ALL),
+                "the rounded outline with the face in its strips",
+            )
             calc.Exit()
 
 
@@ -85,20 +90,25 @@ class Message(unittest.TestCase):
             # Drawn with glyphs of a Japanese font (the helper fails on a missing one).
             expected = session.ReferenceLabel("ＭＳ Ｐ明朝", 15, text)
             x, y, w, h = session.Geometry(message)
-            self.assertLessEqual(abs(w - (expected.width + 100)), 2,
-                                 "window %d for a text of %d" % (w, expected.width))
-            self.assertEqual((x, y, h), ((harness.SCREEN_WIDTH - w) // 2,
-                                         (harness.SCREEN_HEIGHT - 112) // 2, 112))
+            self.assertLessEqual(
+                abs(w - (expected.width + 100)),
+                2,
+                "window %d for a text of %d" % (w, expected.width),
+            )
+            self.assertEqual(
+                (x, y, h),
+                ((harness.SCREEN_WIDTH - w) // 2, (harness.SCREEN_HEIGHT - 112) // 2, 112),
+            )
             # The label: 50 px from the left, centred in the height.
             picture = session.StablePicture(message)
-            label = picture.Crop(50, (112 - expected.height) // 2, expected.width,
-                                 expected.height)
+            label = picture.Crop(50, (112 - expected.height) // 2, expected.width, expected.height)
             want = wh.BrightMask(expected)
             distance = harness.MaskDistance(wh.BrightMask(label), want)
             if distance > 3 + len(want) // 20:
                 harness.SaveArtifact(picture, "wine-message-help.png")
-                self.fail("the message's text differs from the font's drawing by %d pixels"
-                          % distance)
+                self.fail(
+                    "the message's text differs from the font's drawing by %d pixels" % distance
+                )
             # The calculator takes no input while the message is open.
             calc.Keys(".")
             session.SendKeyTo(message, "Return")
@@ -120,8 +130,7 @@ class Message(unittest.TestCase):
             message = calc.WaitMessage()
             session.ParkPointer()
             picture = session.StablePicture(message)
-            label = picture.Crop(50, (112 - expected.height) // 2, expected.width,
-                                 expected.height)
+            label = picture.Crop(50, (112 - expected.height) // 2, expected.width, expected.height)
             want = wh.BrightMask(expected)
             distance = harness.MaskDistance(wh.BrightMask(label), want)
             if distance > 3 + len(want) // 20:
@@ -139,7 +148,8 @@ class Message(unittest.TestCase):
             message = calc.WaitMessage()
             harness.WaitUntil(
                 lambda: session.Tool("xdotool", "getactivewindow").strip() == str(message),
-                "the message window to be active")
+                "the message window to be active",
+            )
             calc.Click(harness.BARE_FACE_POINT)
             session.Key("Return")
             calc.WaitGone(message)
@@ -151,8 +161,7 @@ class Message(unittest.TestCase):
     def test_backup_item_toggles_and_confirms(self):
         with wh.WineSession() as session:
             calc = wh.WineCalculator(session)
-            for switchTo, text in [("1", "バックアップ を ＯＮ にしました"),
-                                   ("0", "バックアップ を ＯＦＦ にしました")]:
+            for switchTo, text in [("1", "バックアップ を ＯＮ にしました"), ("0", "バックアップ を ＯＦＦ にしました")]:
                 with self.subTest(switchTo=switchTo):
                     calc.Start()
                     calc.Choose("バックアップ")

@@ -24,12 +24,21 @@ class Paste(unittest.TestCase):
                 # The next key reaches the calculator: no error box took it.
                 session.XdoTool("type", "3")
                 calc.WaitDisplay("123")
-                self.assertEqual([w for w in calc.Windows() if w != calc.window
-                                  and session.Name(w) == APP_TITLE
-                                  and session.Geometry(w)[2] > 1], [])
+                self.assertEqual(
+                    [
+                        w
+                        for w in calc.Windows()
+                        if w != calc.window
+                        and session.Name(w) == APP_TITLE
+                        and session.Geometry(w)[2] > 1
+                    ],
+                    [],
+                )
                 settings = calc.Exit()
-                self.assertEqual((settings[("buckup", "ekisyou")],
-                                  settings[("buckup", "ekisyou_buck")]), ("123", "12"))
+                self.assertEqual(
+                    (settings[("buckup", "ekisyou")], settings[("buckup", "ekisyou_buck")]),
+                    ("123", "12"),
+                )
 
 
 if __name__ == "__main__":

@@ -35,17 +35,18 @@ class StoredPlace(unittest.TestCase):
                     session.CloseWindow(calc.window)
                     self.assertEqual(calc.WaitExit(wh.START_TIMEOUT), 0)
                     settings = calc.Settings()
-                self.assertEqual((int(settings[("pos", "left")]),
-                                  int(settings[("pos", "top")])), place)
+                self.assertEqual(
+                    (int(settings[("pos", "left")]), int(settings[("pos", "top")])), place
+                )
 
     def WaitPlace(self, session, calc, place, when):
         """Waits until the window manager has the window (WM_STATE) and it lies at place."""
-        harness.WaitUntil(lambda: "window state: Normal" in session.Property(calc.window,
-                                                                            "WM_STATE"),
-                          "the window manager to take the window")
+        harness.WaitUntil(
+            lambda: "window state: Normal" in session.Property(calc.window, "WM_STATE"),
+            "the window manager to take the window",
+        )
         try:
-            harness.WaitUntil(lambda: calc.Origin() == place, "the window at %s %s"
-                              % (place, when))
+            harness.WaitUntil(lambda: calc.Origin() == place, "the window at %s %s" % (place, when))
         except harness.Timeout:
             self.fail("the window lies at %s, not at %s, %s" % (calc.Origin(), place, when))
 

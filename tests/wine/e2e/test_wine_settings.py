@@ -15,8 +15,13 @@ class Utf16File(unittest.TestCase):
         with wh.WineSession() as session:
             calc = wh.WineCalculator(session)
             with open(calc.iniPath, "wb") as f:
-                f.write(MARK + (note + "[pos]\r\ntop=100\r\nleft=200\r\n[buckup]\r\nbool=1\r\n"
-                                "ekisyou=12\r\n").encode("utf-16-le"))
+                f.write(
+                    MARK
+                    + (
+                        note + "[pos]\r\ntop=100\r\nleft=200\r\n[buckup]\r\nbool=1\r\n"
+                        "ekisyou=12\r\n"
+                    ).encode("utf-16-le")
+                )
             calc.Start()
             try:
                 self.assertEqual(calc.Origin(), (200, 100))
@@ -31,10 +36,12 @@ class Utf16File(unittest.TestCase):
             with open(calc.iniPath, "rb") as f:
                 after = f.read()
         self.assertEqual(after[:2], MARK)
-        self.assertEqual(after[2:].decode("utf-16-le"),
-                         note + "[pos]\r\ntop=100\r\nleft=200\r\n[buckup]\r\nbool=1\r\n"
-                         "ekisyou=12\r\nmain=0\r\nmemorys=0\r\nekisyou_buck=0\r\n\r\n"
-                         "[display]\r\nmemory=0\r\nplus=0\r\nminas=0\r\n")
+        self.assertEqual(
+            after[2:].decode("utf-16-le"),
+            note + "[pos]\r\ntop=100\r\nleft=200\r\n[buckup]\r\nbool=1\r\n"
+            "ekisyou=12\r\nmain=0\r\nmemorys=0\r\nekisyou_buck=0\r\n\r\n"
+            "[display]\r\nmemory=0\r\nplus=0\r\nminas=0\r\n",
+        )
 
 
 if __name__ == "__main__":

@@ -24,24 +24,39 @@ class Start(unittest.TestCase):
             calc.WaitDisplay("0")
             self.assertEqual(calc.Marks(), set())
             settings = calc.Exit()
-        self.assertEqual(settings, {("pos", "top"): str(CENTRED[1]),
-                                    ("pos", "left"): str(CENTRED[0]), ("buckup", "bool"): "0"})
+        self.assertEqual(
+            settings,
+            {
+                ("pos", "top"): str(CENTRED[1]),
+                ("pos", "left"): str(CENTRED[0]),
+                ("buckup", "bool"): "0",
+            },
+        )
 
     def test_only_the_application_window_has_a_program_button(self):
         """The task list holds one entry of the program, the application window titled with
         the application title; the forms, the message window among them, have none."""
         with wh.Running() as (session, calc):
+
             def Buttons():
-                return [w for w in session.ClientList() if w in calc.Windows()
-                        and "SKIP_TASKBAR" not in session.Property(w, "_NET_WM_STATE")]
+                return [
+                    w
+                    for w in session.ClientList()
+                    if w in calc.Windows()
+                    and "SKIP_TASKBAR" not in session.Property(w, "_NET_WM_STATE")
+                ]
+
             # The window manager learns of each window's state a moment after it appears.
             def OnlyTheApplication():
                 return [session.Name(w) for w in Buttons()] == [APP_TITLE]
+
             harness.WaitUntil(OnlyTheApplication, "one program button, the application's")
             calc.Keys("help")
             message = calc.WaitMessage()
-            harness.WaitUntil(lambda: "SKIP_TASKBAR" in session.Property(
-                message, "_NET_WM_STATE"), "the message window without a program button")
+            harness.WaitUntil(
+                lambda: "SKIP_TASKBAR" in session.Property(message, "_NET_WM_STATE"),
+                "the message window without a program button",
+            )
             self.assertTrue(OnlyTheApplication())
             session.SendKeyTo(message, "Return")
             calc.WaitGone(message)
@@ -72,12 +87,17 @@ class Hints(unittest.TestCase):
             x, y = calc.At(KEYS["5"])
             session.MoveTo(x, y)
             tip = harness.WaitUntil(
-                lambda: next((w for w in calc.Windows()
-                              if w not in before and session.OverrideRedirect(w)), None),
-                "the hint")
+                lambda: next(
+                    (w for w in calc.Windows() if w not in before and session.OverrideRedirect(w)),
+                    None,
+                ),
+                "the hint",
+            )
             tx, ty, tw, th = session.Geometry(tip)
-            self.assertTrue(ty > y and tx <= x + 2 and tw > 8 and th > 8,
-                            "the hint at %s for the pointer at %s" % ((tx, ty, tw, th), (x, y)))
+            self.assertTrue(
+                ty > y and tx <= x + 2 and tw > 8 and th > 8,
+                "the hint at %s for the pointer at %s" % ((tx, ty, tw, th), (x, y)),
+            )
             calc.WaitGone(tip)
             calc.Exit()
 
@@ -89,8 +109,14 @@ class Keys(unittest.TestCase):
             session.ParkPointer()
             calc.WaitDisplay("15")
             settings = calc.Exit()
-        self.assertEqual((settings[("buckup", "main")], settings[("buckup", "ekisyou")],
-                          settings[("buckup", "ekisyou_buck")]), ("15", "15", "3"))
+        self.assertEqual(
+            (
+                settings[("buckup", "main")],
+                settings[("buckup", "ekisyou")],
+                settings[("buckup", "ekisyou_buck")],
+            ),
+            ("15", "15", "3"),
+        )
 
 
 class Inversion(unittest.TestCase):
@@ -112,6 +138,7 @@ class Inversion(unittest.TestCase):
                         if face.Pixel(px, py) != want:
                             return False
                 return True
+
             try:
                 harness.WaitUntil(Inverted, "the key of 5 to be inverted, the rest unchanged")
             except harness.Timeout:
@@ -142,6 +169,7 @@ class Drag(unittest.TestCase):
                 k = next(farther)
                 session.MoveTo(x + dx + k, y + dy + k)
                 return calc.Origin() != origin
+
             harness.WaitUntil(Followed, "the window to follow the pointer")
             session.XdoTool("mouseup", "1")
             # A key entered after the release shows that the program takes clicks again.
@@ -149,20 +177,31 @@ class Drag(unittest.TestCase):
             session.ParkPointer()
             calc.WaitDisplay("7")
             final = calc.Origin()
-            self.assertTrue(final[0] > origin[0] and final[1] > origin[1],
-                            "moved from %s to %s" % (origin, final))
+            self.assertTrue(
+                final[0] > origin[0] and final[1] > origin[1],
+                "moved from %s to %s" % (origin, final),
+            )
             settings = calc.Exit()
-        self.assertEqual((settings[("pos", "left")], settings[("pos", "top")]),
-                         tuple(map(str, final)))
+        self.assertEqual(
+            (settings[("pos", "left")], settings[("pos", "top")]), tuple(map(str, final))
+        )
 
 
 def ErrorBox(session, calc):
     """The error box, once it is shown (the application window bears the same title but has
     no size)."""
     return harness.WaitUntil(
-        lambda: next((w for w in calc.Windows() if w != calc.window
-                      and session.Name(w) == APP_TITLE and session.Geometry(w)[2] > 1), None),
-        "the error box", wh.START_TIMEOUT)
+        lambda: next(
+            (
+                w
+                for w in calc.Windows()
+                if w != calc.window and session.Name(w) == APP_TITLE and session.Geometry(w)[2] > 1
+            ),
+            None,
+        ),
+        "the error box",
+        wh.START_TIMEOUT,
+    )
 
 
 def OpenMessage(session, calc):
@@ -185,6 +224,7 @@ class Above(unittest.TestCase):
             def Above():
                 stacking = session.Stacking()
                 return opened in stacking and stacking.index(opened) > stacking.index(calc.window)
+
             harness.WaitUntil(Above, "the modal window above the calculator")
             calc.Click(harness.BARE_FACE_POINT)
             # The window manager answers the click a moment after it.
@@ -213,18 +253,32 @@ class Errors(unittest.TestCase):
             calc = wh.WineCalculator(session, ini).Start(waitForMain=False)
             # The application window bears the same title but has no size.
             box = harness.WaitUntil(
-                lambda: next((w for w in calc.Windows() if session.Name(w) == APP_TITLE
-                              and session.Geometry(w)[2] > 1), None),
-                "the error box", wh.START_TIMEOUT)
+                lambda: next(
+                    (
+                        w
+                        for w in calc.Windows()
+                        if session.Name(w) == APP_TITLE and session.Geometry(w)[2] > 1
+                    ),
+                    None,
+                ),
+                "the error box",
+                wh.START_TIMEOUT,
+            )
             picture = session.StablePicture(box)
             if picture != expected:
                 harness.SaveArtifact(picture, "wine-error-box-actual.png")
                 harness.SaveArtifact(expected, "wine-error-box-expected.png")
-            self.assertEqual(picture, expected, "the error box differs from the system's error "
-                             "box with that text and title (pictures in the artifacts)")
+            self.assertEqual(
+                picture,
+                expected,
+                "the error box differs from the system's error "
+                "box with that text and title (pictures in the artifacts)",
+            )
             # The box has the keyboard as it opens: no activation by the test.
-            harness.WaitUntil(lambda: session.Tool("xdotool", "getwindowfocus").strip()
-                              == str(box), "the keyboard in the box")
+            harness.WaitUntil(
+                lambda: session.Tool("xdotool", "getwindowfocus").strip() == str(box),
+                "the keyboard in the box",
+            )
             session.Key("Return")
             calc.window = calc.WaitWindow(MAIN_TITLE)
             calc.WaitGone(box)
@@ -232,8 +286,14 @@ class Errors(unittest.TestCase):
             session.ParkPointer()
             calc.WaitDisplay("7")
             settings = calc.Exit()
-        self.assertEqual((settings[("buckup", "main")], settings[("buckup", "memorys")],
-                          settings[("buckup", "ekisyou")]), ("0", "5", "7"))
+        self.assertEqual(
+            (
+                settings[("buckup", "main")],
+                settings[("buckup", "memorys")],
+                settings[("buckup", "ekisyou")],
+            ),
+            ("0", "5", "7"),
+        )
 
     def test_division_by_zero_is_reported_above_the_calculator(self):
         with wh.WineSession() as session:
@@ -241,9 +301,18 @@ class Errors(unittest.TestCase):
             calc = wh.WineCalculator(session, BACKUP_ON).Start()
             calc.Keys("5 / 0 =")
             box = harness.WaitUntil(
-                lambda: next((w for w in calc.Windows() if w != calc.window
-                              and session.Name(w) == APP_TITLE
-                              and session.Geometry(w)[2] > 1), None), "the error box")
+                lambda: next(
+                    (
+                        w
+                        for w in calc.Windows()
+                        if w != calc.window
+                        and session.Name(w) == APP_TITLE
+                        and session.Geometry(w)[2] > 1
+                    ),
+                    None,
+                ),
+                "the error box",
+            )
             # The box shows whole: the calculator, topmost until then, lies below it.
             picture = session.StablePicture(box)
             if picture != expected:
@@ -287,8 +356,9 @@ class Ending(unittest.TestCase):
         self.EndsAndSaves(lambda session, calc, application: session.CloseWindow(application))
 
     def test_close_on_the_program_button_with_the_message_open(self):
-        self.EndsAndSaves(lambda session, calc, application: session.CloseWindow(application),
-                          OpenMessage)
+        self.EndsAndSaves(
+            lambda session, calc, application: session.CloseWindow(application), OpenMessage
+        )
 
     def test_close_on_the_program_button_with_an_error_box_open(self):
         with wh.Running() as (session, calc):

@@ -38,8 +38,9 @@ START_TIMEOUT = 60.0
 EXE_NAME = "mirukaru.exe"
 
 # The font replacements the ZIP ships for Wine users: UTF-16LE with a byte order mark.
-FONTS_REG = os.path.normpath(os.path.join(HERE, "..", "..", "..", "packaging",
-                                          "mirukaru-wine-fonts.reg"))
+FONTS_REG = os.path.normpath(
+    os.path.join(HERE, "..", "..", "..", "packaging", "mirukaru-wine-fonts.reg")
+)
 
 
 def _Find(names, folders=("/usr/lib/wine",)):
@@ -55,22 +56,32 @@ def _Find(names, folders=("/usr/lib/wine",)):
 
 
 WINE = os.environ.get("MIRUKARU_WINE") or _Find(["wine64", "wine"])
-WINESERVER = _Find(["wineserver"]) if WINE is None else (
-    _Find([os.path.join(os.path.dirname(WINE), "wineserver")]) or _Find(["wineserver"]))
+WINESERVER = (
+    _Find(["wineserver"])
+    if WINE is None
+    else (_Find([os.path.join(os.path.dirname(WINE), "wineserver")]) or _Find(["wineserver"]))
+)
 
 
 def WineEnvironment(env, prefix):
     env = dict(env)
-    env.update(WINEPREFIX=prefix, WINEDEBUG="-all",
-               # No Mono or Gecko installers, no desktop menu entries.
-               WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d")
+    env.update(
+        WINEPREFIX=prefix,
+        WINEDEBUG="-all",
+        # No Mono or Gecko installers, no desktop menu entries.
+        WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d",
+    )
     return env
 
 
 def BrightMask(image, threshold=128):
     """The bright green pixels of an image: the set of (x, y) whose green exceeds threshold."""
-    return {(x, y) for y in range(image.height) for x in range(image.width)
-            if image.Pixel(x, y)[1] > threshold}
+    return {
+        (x, y)
+        for y in range(image.height)
+        for x in range(image.width)
+        if image.Pixel(x, y)[1] > threshold
+    }
 
 
 def WindowsPath(path):
@@ -84,10 +95,22 @@ def MakeBasePrefix(folder):
     os.makedirs(folder, exist_ok=True)
     env = WineEnvironment(os.environ, folder)
     env.pop("DISPLAY", None)
-    subprocess.run([WINE, "wineboot", "-i"], env=env, stdout=subprocess.DEVNULL,
-                   stderr=subprocess.DEVNULL, timeout=300, check=True)
-    subprocess.run([WINE, "regedit", "/S", WindowsPath(FONTS_REG)], env=env,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120, check=True)
+    subprocess.run(
+        [WINE, "wineboot", "-i"],
+        env=env,
+        stdout=subprocess.DEVNULL,
+        stderr=subprocess.DEVNULL,
+        timeout=300,
+        check=True,
+    )
+    subprocess.run(
+        [WINE, "regedit", "/S", WindowsPath(FONTS_REG)],
+        env=env,
+        stdout=subprocess.DEVNULL,
+        stderr=subprocess.DEVNULL,
+        timeout=120,
+        check=True,
+    )
     subprocess.run([WINESERVER, "-w"], env=env, timeout=120)
     with open(os.path.join(folder, "mirukaru-base-ready"), "w"):
         pass
@@ -96,7 +119,8 @@ def MakeBasePrefix(folder):
 def BasePrefix():
     """The test run's base prefix, made here under a lock when nobody made it before."""
     folder = os.environ.get("MIRUKARU_WINE_BASE_PREFIX") or os.path.join(
-        tempfile.gettempdir(), "mirukaru-wine-base-%d" % os.getuid())
+        tempfile.gettempdir(), "mirukaru-wine-base-%d" % os.getuid()
+    )
     ready = os.path.join(folder, "mirukaru-base-ready")
     if os.path.exists(ready):
         return folder
@@ -132,8 +156,13 @@ class WineSession(harness.Session):
 
     def Close(self):
         with contextlib.suppress(Exception):
-            subprocess.run([WINESERVER, "-k"], env=self.env, timeout=30,
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            subprocess.run(
+                [WINESERVER, "-k"],
+                env=self.env,
+                timeout=30,
+                stdout=subprocess.DEVNULL,
+                stderr=subprocess.DEVNULL,
+            )
         super().Close()
 
     def RemoveFontReplacements(self):
@@ -141,9 +170,14 @@ class WineSession(harness.Session):
         names then name no font, as on a system that lacks them."""
         reg = os.path.join(self.dir, "no-replacements.reg")
         with open(reg, "wb") as f:
-            f.write(b"\xff\xfe" + ("Windows Registry Editor Version 5.00\r\n\r\n"
-                                   "[-HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]"
-                                   "\r\n").encode("utf-16-le"))
+            f.write(
+                b"\xff\xfe"
+                + (
+                    "Windows Registry Editor Version 5.00\r\n\r\n"
+                    "[-HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]"
+                    "\r\n"
+                ).encode("utf-16-le")
+            )
         self.Wine(["regedit", "/S", WindowsPath(reg)]).wait(START_TIMEOUT)
         # The next program of the prefix starts with the font list as it is now.
         subprocess.run([WINESERVER, "-w"], env=self.env, timeout=60)
@@ -169,16 +203,29 @@ class WineSession(harness.Session):
     def WindowsOfClass(self, program):
         """Visible windows whose WM_CLASS names the program: Wine names every window of a
         process after its .exe, and the X server here holds only the test's programs."""
-        out = subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--classname",
-                              "^%s$" % program.replace(".", "\\.")],
-                             env=self.env, capture_output=True, timeout=20).stdout
+        out = subprocess.run(
+            [
+                "xdotool",
+                "search",
+                "--all",
+                "--onlyvisible",
+                "--classname",
+                "^%s$" % program.replace(".", "\\."),
+            ],
+            env=self.env,
+            capture_output=True,
+            timeout=20,
+        ).stdout
         return [int(w) for w in out.split()]
 
     def ClientList(self):
         """The windows the window manager lists as programs (its task list)."""
         out = self.Property(self.x.root, "_NET_CLIENT_LIST")
-        return [int(w, 16) for w in out.split("#", 1)[1].replace(",", " ").split()] \
-            if "#" in out else []
+        return (
+            [int(w, 16) for w in out.split("#", 1)[1].replace(",", " ").split()]
+            if "#" in out
+            else []
+        )
 
     def SendKeyTo(self, window, *keys):
         """Types keys into the window, activating it first when it is not the active one."""
@@ -194,14 +241,16 @@ class WineSession(harness.Session):
         fit), in the middle of the label's height."""
         if (text, pixels) not in self.references_:
             path = os.path.join(self.dir, "display-%d.ppm" % len(self.references_))
-            self.RunHelper("display", text, WindowsPath(path), *([str(pixels)] if pixels else []),
-                           output=path)
+            self.RunHelper(
+                "display", text, WindowsPath(path), *([str(pixels)] if pixels else []), output=path
+            )
             with open(path, "rb") as f:
                 data = f.read()
             magic, width, height, _, data_pixels = data.split(maxsplit=4)
             assert magic == b"P6", "the helper wrote no PPM"
             self.references_[(text, pixels)] = harness.InkMask(
-                harness.xproto.Image(int(width), int(height), data_pixels))
+                harness.xproto.Image(int(width), int(height), data_pixels)
+            )
         return self.references_[(text, pixels)]
 
     def TextWidth(self, family, pixels, text):
@@ -251,6 +300,7 @@ class WineSession(harness.Session):
                 if self.Name(w) == title:
                     return w
             return None
+
         box = WaitUntil(Box, "the reference box", START_TIMEOUT)
         picture = self.StablePicture(box)
         self.SendKeyTo(box, "Return")
@@ -296,29 +346,47 @@ class WineCalculator(harness.Calculator):
         window taller than a hint."""
         self._CheckRunning()
         for w in self.Windows():
-            if w not in before and self.session.OverrideRedirect(w) \
-                    and self.session.Geometry(w)[3] > 60:
+            if (
+                w not in before
+                and self.session.OverrideRedirect(w)
+                and self.session.Geometry(w)[3] > 60
+            ):
                 return w
         return None
 
     def WaitErrorBox(self, timeout=DEFAULT_TIMEOUT):
         """The error box, once it is shown: a window titled with the application title that,
         unlike the application window, has a size."""
-        return WaitUntil(lambda: next((w for w in self.Windows() if w != self.window
-                                       and self.session.Name(w) == APP_TITLE
-                                       and self.session.Geometry(w)[2] > 1), None),
-                         "the error box", timeout)
+        return WaitUntil(
+            lambda: next(
+                (
+                    w
+                    for w in self.Windows()
+                    if w != self.window
+                    and self.session.Name(w) == APP_TITLE
+                    and self.session.Geometry(w)[2] > 1
+                ),
+                None,
+            ),
+            "the error box",
+            timeout,
+        )
 
     def WaitMessage(self, timeout=DEFAULT_TIMEOUT):
         """The message window, once it is shown: a managed window of the message window's
         height that is not the calculator."""
+
         def Find():
             self._CheckRunning()
             for w in self.Windows():
-                if w != self.window and not self.session.OverrideRedirect(w) \
-                        and self.session.Geometry(w)[3] == 112:
+                if (
+                    w != self.window
+                    and not self.session.OverrideRedirect(w)
+                    and self.session.Geometry(w)[3] == 112
+                ):
                     return w
             return None
+
         return WaitUntil(Find, "the message window", timeout)
 
 
