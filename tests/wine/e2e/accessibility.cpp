@@ -103,9 +103,11 @@ bool Write(const std::wstring& path, const std::string& text) {
 
 std::string watched;
 int changes = 0;
+HWND watchedWindow = nullptr;
 
 void CALLBACK Changed(HWINEVENTHOOK, DWORD, HWND window, LONG object, LONG child, DWORD, DWORD) {
-  if (object != OBJID_CLIENT) return;
+  // The program's other windows (a hint's tool tip among them) change names too.
+  if (object != OBJID_CLIENT || window != watchedWindow) return;
   IAccessible* element = nullptr;
   VARIANT id;
   VariantInit(&id);
@@ -122,6 +124,7 @@ void CALLBACK Changed(HWINEVENTHOOK, DWORD, HWND window, LONG object, LONG child
 }
 
 int Watch(HWND window, const std::wstring& out, int count, const std::wstring& ready) {
+  watchedWindow = window;
   DWORD process = 0;
   GetWindowThreadProcessId(window, &process);
   HWINEVENTHOOK hook = SetWinEventHook(EVENT_OBJECT_NAMECHANGE, EVENT_OBJECT_NAMECHANGE, nullptr,
