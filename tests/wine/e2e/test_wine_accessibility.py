@@ -10,41 +10,15 @@ import unittest
 import wine_harness as wh
 from wine_harness import harness, APP_TITLE, MAIN_TITLE
 
+import test_accessibility as linux
+
 ROLE_ALERT = 8
 ROLE_STATICTEXT = 41
 ROLE_PUSHBUTTON = 43
 STATE_INVISIBLE = 0x8000
 
 # The same names the Linux build tells the accessibility bus.
-HINTS = [
-    "終了",
-    "ヘルプ",
-    "バック",
-    "クリヤー",
-    "オール クリヤー",
-    "メモリー  クリヤー",
-    "１",
-    "２",
-    "３",
-    "÷",
-    "メモリー  リード",
-    "４",
-    "５",
-    "６",
-    "×",
-    "メモリー  セット",
-    "７",
-    "８",
-    "９",
-    "－",
-    "メモリー  プラス",
-    "０",
-    "小数点",
-    "＝",
-    "＋",
-    "データ表示",
-    "たまごっち モード",
-]
+HINTS = linux.HINTS
 MARKS = {"memory": "メモリー", "plus": "プラス", "minus": "マイナス"}
 # Face keys by the harness's key names, for where they are on the face.
 KEY_HINTS = {"1": "１", "2": "２", "3": "３", "+": "＋", "=": "＝", "9": "９", "-": "－"}
