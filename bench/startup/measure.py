@@ -140,17 +140,8 @@ def Startup(subjects, runs, damageTool):
 
 
 def StartSessionBus(session):
-    """A session bus of the screen's own, as a desktop has one; Qt's accessibility bridge
-    looks for it at every start."""
-    bus = session._Spawn(
-        ["dbus-daemon", "--session", "--nofork", "--print-address=1"],
-        stdout=subprocess.PIPE,
-        stderr=subprocess.DEVNULL,
-    )
-    address = bus.stdout.readline().decode().strip()
-    if not address:
-        raise RuntimeError("dbus-daemon did not start")
-    session.env["DBUS_SESSION_BUS_ADDRESS"] = address
+    """Leaves the screen's own session bus (the harness starts one, as a desktop has one) to
+    the program with accessibility on: Qt's accessibility bridge looks for it at every start."""
     for name in ("QT_ACCESSIBILITY", "NO_AT_BRIDGE"):
         session.env.pop(name, None)
 

@@ -55,19 +55,7 @@ class Keyboard(unittest.TestCase):
             FirstKey(session, calc, "ctrl+v", "42.5")
             Offer("abc")
             session.Key("ctrl+v")
-            box = harness.WaitUntil(
-                lambda: next(
-                    (
-                        w
-                        for w in calc.Windows()
-                        if w != calc.window
-                        and session.Name(w) == APP_TITLE
-                        and session.Geometry(w)[2] > 1
-                    ),
-                    None,
-                ),
-                "the error box",
-            )
+            box = calc.WaitErrorBox()
             session.SendKeyTo(box, "Return")
             calc.WaitGone(box)
             session.ParkPointer()

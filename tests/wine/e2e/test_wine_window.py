@@ -187,23 +187,6 @@ class Drag(unittest.TestCase):
         )
 
 
-def ErrorBox(session, calc):
-    """The error box, once it is shown (the application window bears the same title but has
-    no size)."""
-    return harness.WaitUntil(
-        lambda: next(
-            (
-                w
-                for w in calc.Windows()
-                if w != calc.window and session.Name(w) == APP_TITLE and session.Geometry(w)[2] > 1
-            ),
-            None,
-        ),
-        "the error box",
-        wh.START_TIMEOUT,
-    )
-
-
 def OpenMessage(session, calc):
     calc.Keys("help")
     return calc.WaitMessage()
@@ -211,7 +194,7 @@ def OpenMessage(session, calc):
 
 def OpenErrorBox(session, calc):
     calc.Keys("5 / 0 =")
-    return ErrorBox(session, calc)
+    return calc.WaitErrorBox(wh.START_TIMEOUT)
 
 
 class Above(unittest.TestCase):
@@ -251,19 +234,7 @@ class Errors(unittest.TestCase):
         with wh.WineSession() as session:
             expected = session.ReferenceErrorBox(APP_TITLE, "'abc' は浮動小数点数ではありません.")
             calc = wh.WineCalculator(session, ini).Start(waitForMain=False)
-            # The application window bears the same title but has no size.
-            box = harness.WaitUntil(
-                lambda: next(
-                    (
-                        w
-                        for w in calc.Windows()
-                        if session.Name(w) == APP_TITLE and session.Geometry(w)[2] > 1
-                    ),
-                    None,
-                ),
-                "the error box",
-                wh.START_TIMEOUT,
-            )
+            box = calc.WaitErrorBox(wh.START_TIMEOUT)
             picture = session.StablePicture(box)
             if picture != expected:
                 harness.SaveArtifact(picture, "wine-error-box-actual.png")
@@ -300,19 +271,7 @@ class Errors(unittest.TestCase):
             expected = session.ReferenceErrorBox(APP_TITLE, "0 による浮動小数点数除算.")
             calc = wh.WineCalculator(session, BACKUP_ON).Start()
             calc.Keys("5 / 0 =")
-            box = harness.WaitUntil(
-                lambda: next(
-                    (
-                        w
-                        for w in calc.Windows()
-                        if w != calc.window
-                        and session.Name(w) == APP_TITLE
-                        and session.Geometry(w)[2] > 1
-                    ),
-                    None,
-                ),
-                "the error box",
-            )
+            box = calc.WaitErrorBox()
             # The box shows whole: the calculator, topmost until then, lies below it.
             picture = session.StablePicture(box)
             if picture != expected:
