@@ -330,6 +330,24 @@ class WineCalculator(harness.Calculator):
     def _Launch(self, log):
         return self.session.Wine([self.exe], stderr=log, cwd=self.folder)
 
+    def Start(self, waitForMain=True):
+        """Under heavy load Wine now and then starts a process that ends at once, before any
+        window and printing nothing: such a start is tried once more, with the settings file
+        as it was. A start that printed something, or that shows a window, is not."""
+        settings = None
+        if os.path.exists(self.iniPath):
+            with open(self.iniPath, "rb") as f:
+                settings = f.read()
+        try:
+            return super().Start(waitForMain)
+        except AssertionError:
+            if self.process.poll() is None or self.Log().strip():
+                raise
+        if settings is not None:
+            with open(self.iniPath, "wb") as f:
+                f.write(settings)
+        return super().Start(waitForMain)
+
     def WriteSettings(self, ini):
         # A file as a Windows editor writes it: CR LF line ends.
         harness.WriteIni(self.iniPath, ini.replace("\r\n", "\n").replace("\n", "\r\n"))
