@@ -26,18 +26,29 @@ class LongMessage(unittest.TestCase):
             session.Key("ctrl+v")
             session.Type("..+")
             box = calc.WaitWindow(APP_TITLE, exclude=(calc.window,))
-            x, y, width, height = session.Geometry(box)
+
+            # The text wraps into as many lines as it needs in the box, right of the icon and
+            # above the button: no user-interface font draws "1" and "." narrower than 3 px on
+            # average, so the message needs at least this many lines of the text column (a
+            # box that cuts the run shows 2). Under load the box maps before it has its size
+            # and text: what it shows is read until it has them, for a bounded time.
+            def Laid():
+                x, y, width, height = session.Geometry(box)
+                picture = session.StablePicture(box)
+                lines = TextLines(picture.Crop(0, 0, width, height - 45), 60, width - 10)
+                needed = -(-len(message) * 3 // (width - 70))
+                return (x, y, width, height, lines, needed) if lines >= needed else None
+
+            try:
+                x, y, width, height, lines, needed = harness.WaitUntil(Laid, "the wrapped text")
+            except harness.Timeout:
+                x, y, width, height = session.Geometry(box)
+                self.fail("the box %dx%d shows its message in too few lines" % (width, height))
             self.assertGreaterEqual(x, 0)
             self.assertGreaterEqual(y, 0)
             self.assertLessEqual(x + width, SCREEN_WIDTH)
             self.assertLessEqual(y + height, SCREEN_HEIGHT)
-            # The text wraps into as many lines as it needs in the box, right of the icon and
-            # above the button: no user-interface font draws "1" and "." narrower than 3 px on
-            # average, so the message needs at least this many lines of the text column (a
-            # box that cuts the run shows 2).
-            picture = session.StablePicture(box)
-            lines = TextLines(picture.Crop(0, 0, width, height - 45), 60, width - 10)
-            self.assertGreaterEqual(lines, -(-len(message) * 3 // (width - 70)))
+            self.assertGreaterEqual(lines, needed)
             # Ctrl+C in the box copies the message whole.
             session.Activate(box)
             session.Key("ctrl+c")
