@@ -13,8 +13,8 @@
 //   client watch TITLE OUT.txt COUNT READY.txt
 //                                    listens to the window's name changes (SetWinEventHook,
 //                                    out of context), writes READY.txt once listening, then
-//                                    one line per change: the changed child's id and new name;
-//                                    ends after COUNT changes or 20 s
+//                                    one line per change, as each comes: the changed child's
+//                                    id and new name; ends after COUNT changes or 20 s
 //
 // Exit codes: 0 done, 2 usage, 3 no such window, 4 the object could not be had (its result in
 // OUT.txt), 5 a name that no child has.
@@ -24,6 +24,7 @@
 #include <oleacc.h>
 
 #include <cstdio>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -104,27 +105,48 @@ bool Write(const std::wstring& path, const std::string& text) {
 std::string watched;
 int changes = 0;
 HWND watchedWindow = nullptr;
+std::wstring watchedOut;
+// Reading a name is a call into the calculator's process, and while it waits this thread's
+// apartment hands out the next event: a change that comes in during a read waits here, so
+// that the changes are read and written in the order they were told.
+std::deque<LONG> waitingChanges;
+bool reading = false;
 
-void CALLBACK Changed(HWINEVENTHOOK, DWORD, HWND window, LONG object, LONG child, DWORD, DWORD) {
-  // The program's other windows (a hint's tool tip among them) change names too.
-  if (object != OBJID_CLIENT || window != watchedWindow) return;
+std::string NameOf(HWND window, LONG object, LONG child) {
   IAccessible* element = nullptr;
   VARIANT id;
   VariantInit(&id);
   if (FAILED(AccessibleObjectFromEvent(window, static_cast<DWORD>(object),
                                        static_cast<DWORD>(child), &element, &id))) {
-    return;
+    return {};
   }
   BSTR text = nullptr;
   std::string name;
   if (element->get_accName(id, &text) == S_OK) name = Take(text);
   element->Release();
-  watched += std::to_string(child) + "\t" + name + "\n";
-  ++changes;
+  return name;
+}
+
+void CALLBACK Changed(HWINEVENTHOOK, DWORD, HWND window, LONG object, LONG child, DWORD, DWORD) {
+  // The program's other windows (a hint's tool tip among them) change names too.
+  if (object != OBJID_CLIENT || window != watchedWindow) return;
+  waitingChanges.push_back(child);
+  if (reading) return;
+  reading = true;
+  while (!waitingChanges.empty()) {
+    const LONG next = waitingChanges.front();
+    waitingChanges.pop_front();
+    watched += std::to_string(next) + "\t" + NameOf(window, object, next) + "\n";
+    ++changes;
+    // Written as it goes, so that a test can wait for one change before it makes the next.
+    Write(watchedOut, watched);
+  }
+  reading = false;
 }
 
 int Watch(HWND window, const std::wstring& out, int count, const std::wstring& ready) {
   watchedWindow = window;
+  watchedOut = out;
   DWORD process = 0;
   GetWindowThreadProcessId(window, &process);
   HWINEVENTHOOK hook = SetWinEventHook(EVENT_OBJECT_NAMECHANGE, EVENT_OBJECT_NAMECHANGE, nullptr,

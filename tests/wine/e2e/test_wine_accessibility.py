@@ -159,12 +159,22 @@ class Reading(unittest.TestCase):
             harness.WaitUntil(
                 lambda: os.path.exists(ready), "the client to listen", wh.START_TIMEOUT
             )
-            calc.Keys("4 2")
+            display = Displays(Tree(session))[0]["id"]
+
+            def Told():
+                try:
+                    with open(out, encoding="utf-8") as f:
+                        return f.read().splitlines()
+                except OSError:
+                    return []
+
+            # One key at a time: each change is heard before the next one is made.
+            calc.Keys("4")
+            harness.WaitUntil(lambda: Told() == ["%d\t4" % display], "the change to 4 told")
+            calc.Keys("2")
             session.ParkPointer()
             self.assertEqual(watcher.wait(wh.START_TIMEOUT), 0)
-            display = Displays(Tree(session))[0]["id"]
-            with open(out, encoding="utf-8") as f:
-                self.assertEqual(f.read().splitlines(), ["%d\t4" % display, "%d\t42" % display])
+            self.assertEqual(Told(), ["%d\t4" % display, "%d\t42" % display])
 
 
 class DefaultAction(unittest.TestCase):
