@@ -372,8 +372,10 @@ void Form::Impl::Render(const QRegion& region) {
   PainterCanvas canvas(painter);
   owner.PaintFace(canvas);
   for (const auto& label : owner.Labels()) {
+    // A hidden label is not measured: its font need not be loaded for the first frame.
+    if (!label->Visible()) continue;
     const QRect bounds = qt::ToQRect(label->Bounds());
-    if (!label->Visible() || !region.intersects(bounds)) continue;
+    if (!region.intersects(bounds)) continue;
     painter.save();
     painter.setClipRect(bounds, Qt::IntersectClip);
     DrawLabel(painter, *label);
