@@ -1,5 +1,6 @@
 """Start-up time and memory of the calculator next to the bare Qt Widgets window, the calculator
-built from an older commit when given, and two other desktop calculators from Debian, xcalc
+built from an older commit when given, the bare window drawing one "0" in the display's font
+(--text), and two other desktop calculators from Debian, xcalc
 (x11-apps, Athena widgets) and galculator (GTK 3), all in one run on one private Xvfb screen
 with openbox and a private session bus (bench/startup.sh runs this).
 
@@ -139,7 +140,7 @@ class Subject:
         harness.WaitUntil(lambda: not (screen.Clients() - before), "%s to go" % self.name)
 
 
-def Copied(base, executable, tag):
+def Copied(base, executable, tag, *args):
     """A fresh folder with a copy of the executable for each run (its own settings file)."""
     count = [0]
 
@@ -149,7 +150,7 @@ def Copied(base, executable, tag):
         os.mkdir(folder)
         copy = os.path.join(folder, os.path.basename(executable))
         shutil.copy2(executable, copy)
-        return [copy], folder
+        return [copy, *args], folder
 
     return Prepare
 
@@ -185,6 +186,7 @@ def main():
             [
                 Subject("program", Copied(session.dir, args.program, "program")),
                 Subject("bare Qt window", Copied(session.dir, args.bare, "bare")),
+                Subject("bare + text", Copied(session.dir, args.bare, "text", "--text")),
             ]
             + (
                 [

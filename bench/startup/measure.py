@@ -10,6 +10,9 @@ Xvfb screen with openbox and a private session bus (bench/startup.sh runs this):
 - CPU time (utime + stime) spent in 10 s without input after start;
 - key-press repaint: from the release of a digit key to the display's change on the screen,
   on a short display and on displays of about 10,000 and 100,000 characters.
+
+The bare window is measured twice: as it is, and with --text, drawing one "0" in the display's
+font (the toolkit's font set-up, which the plain window never does, included).
 """
 
 import argparse
@@ -64,8 +67,9 @@ def WaitQuiet(pid, quiet=0.3, timeout=10):
 
 
 class Subject:
-    def __init__(self, session, name, executable, color):
+    def __init__(self, session, name, executable, color, arguments=()):
         self.session, self.name, self.executable, self.color = session, name, executable, color
+        self.arguments = list(arguments)
         self.runs = 0
 
     def Start(self):
@@ -79,7 +83,7 @@ class Subject:
         screen = self.session.x
         start = time.perf_counter()
         process = subprocess.Popen(
-            [exe],
+            [exe] + self.arguments,
             cwd=folder,
             env=self.session.env,
             stdin=subprocess.DEVNULL,
@@ -109,7 +113,7 @@ class Subject:
         exe = os.path.join(folder, os.path.basename(self.executable))
         shutil.copy2(self.executable, exe)
         result = subprocess.run(
-            [tool, "150", "235", exe],
+            [tool, "150", "235", exe] + self.arguments,
             cwd=folder,
             env=self.session.env,
             stdin=subprocess.DEVNULL,
@@ -257,6 +261,7 @@ def main():
         subjects = [
             Subject(session, "program", args.program, glassColor),
             Subject(session, "bare", args.bare, GLASS),
+            Subject(session, "text", args.bare, GLASS, ["--text"]),
         ]
         if args.baseline:
             subjects.append(Subject(session, "baseline", args.baseline, glassColor))
@@ -273,8 +278,8 @@ def main():
         "Under Xvfb 1280x1024x24 with openbox and a session bus; medians of %d interleaved "
         "rounds." % args.runs
     )
-    heads = ["program", "bare window"] + ([older] if older else [])
-    ratios = ["/ bare"] + (["/ " + older] if older else [])
+    heads = ["program", "bare window", "bare + text"] + ([older] if older else [])
+    ratios = ["/ bare", "/ text"] + (["/ " + older] if older else [])
     print(
         "%-22s" % ""
         + "".join("%14s" % h[:13] for h in heads)
@@ -286,10 +291,10 @@ def main():
         row = "%-22s" % ("resident memory" if method == "memory" else "start to " + method)
         row += "".join(
             "%10.1f %-3s" % (medians[name], unit)
-            for name in ["program", "bare"] + (["baseline"] if older else [])
+            for name in ["program", "bare", "text"] + (["baseline"] if older else [])
         )
         toBare = medians["program"] / medians["bare"]
-        row += "%10.2f" % toBare
+        row += "%10.2f%10.2f" % (toBare, medians["program"] / medians["text"])
         if older:
             row += "%10.2f" % (medians["program"] / medians["baseline"])
         print(row)
