@@ -9,7 +9,9 @@ the same pixel) shows the glass colour on the screen, and the CPU time the proce
 by then (less disturbed by a busy machine than the wall clock); then resident memory (VmRSS
 of the Windows process) once it has stopped using CPU. Runs are interleaved, so that drifts of the
 machine hit both alike; one wineserver serves them all, as on a desktop where Wine already
-runs. Medians, and each as a ratio to the bare window.
+runs. Medians, and each as a ratio to the bare window. The bare window is measured twice: as
+it is, and drawing one "0" in the display's font (helper bare-text), which a window that
+draws no text never sets up.
 """
 
 import argparse
@@ -77,7 +79,7 @@ class Subject:
         folder = os.path.join(self.session.dir, "%s-%d" % (self.label, self.runs))
         os.mkdir(folder)
         argv = list(self.argv)
-        if self.name != "bare":
+        if self.name not in ("bare", "text"):
             exe = os.path.join(folder, wh.EXE_NAME)
             shutil.copy2(argv[0], exe)
             argv[0] = exe
@@ -134,6 +136,11 @@ def main():
             Subject(
                 session, "bare", [args.helper, "bare", "150", "235", str(ORIGIN[0]), str(ORIGIN[1])]
             ),
+            Subject(
+                session,
+                "text",
+                [args.helper, "bare-text", "150", "235", str(ORIGIN[0]), str(ORIGIN[1])],
+            ),
         ]
         if args.baseline:
             subjects.append(
@@ -170,8 +177,11 @@ def main():
     names = [s.name for s in subjects]
     print(
         "%-24s" % ""
-        + "".join("%13s" % h[:12] for h in ["program", "bare window"] + ([older] if older else []))
-        + "%9s" % "/ bare"
+        + "".join(
+            "%13s" % h[:12]
+            for h in ["program", "bare window", "bare + text"] + ([older] if older else [])
+        )
+        + "%9s%9s" % ("/ bare", "/ text")
         + ("%10s" % ("/ " + older)[:9] if older else "")
     )
     for label, table, unit in [
@@ -182,7 +192,7 @@ def main():
         medians = {name: statistics.median(table[name]) for name in names}
         p, b = medians["program"], medians["bare"]
         row = "%-24s" % label + "".join("%9.1f %-3s" % (medians[n], unit) for n in names)
-        row += "%9.2f" % (p / b)
+        row += "%9.2f%9.2f" % (p / b, p / medians["text"])
         if older:
             row += "%10.2f" % (p / medians["baseline"])
         print(row)

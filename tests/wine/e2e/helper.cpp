@@ -31,6 +31,10 @@
 //   helper bare WIDTH HEIGHT X Y     a bare topmost WS_POPUP window of that size and place
 //                                    that paints itself in the display glass's colour: what
 //                                    the benchmark compares the calculator's first frame with
+//   helper bare-text WIDTH HEIGHT X Y
+//                                    the same, drawing one "0" where the calculator's display
+//                                    shows it, in the display's font: the least a window that
+//                                    shows a text must do, the system's font set-up included
 //   helper system-text menu|status|message TEXT OUT.ppm
 //                                    draws TEXT in the system's font of menus, of hints (the
 //                                    status font) or of message boxes, black on white at its
@@ -254,6 +258,9 @@ int TextWidth(const std::wstring& family, int pixels, const std::wstring& text,
   return 0;
 }
 
+// Whether the bare window draws the display's "0" too.
+bool bareText = false;
+
 LRESULT CALLBACK BareProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_PAINT: {
@@ -262,6 +269,15 @@ LRESULT CALLBACK BareProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
       HBRUSH glass = CreateSolidBrush(RGB(0xD5, 0xDC, 0xBA));
       FillRect(dc, &paint.rcPaint, glass);
       DeleteObject(glass);
+      if (bareText) {
+        HFONT font = MakeFont(L"ＭＳ 明朝", 21, true, true);
+        HGDIOBJ old = SelectObject(dc, font);
+        SetBkMode(dc, TRANSPARENT);
+        RECT display{18, 43, 123, 61};
+        DrawTextW(dc, L"0", 1, &display, DT_RIGHT | DT_TOP | DT_SINGLELINE | DT_NOCLIP);
+        SelectObject(dc, old);
+        DeleteObject(font);
+      }
       EndPaint(window, &paint);
       return 0;
     }
@@ -372,7 +388,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     MessageBoxW(nullptr, args[3], args[2], MB_OK | MB_ICONSTOP);
     return 0;
   }
-  if (mode == L"bare" && count == 6) {
+  if ((mode == L"bare" || mode == L"bare-text") && count == 6) {
+    bareText = mode == L"bare-text";
     return Bare(_wtoi(args[2]), _wtoi(args[3]), _wtoi(args[4]), _wtoi(args[5]));
   }
   if (mode == L"system-text" && count == 5) return SystemText(args[2], args[3], args[4]);
