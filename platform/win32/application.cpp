@@ -115,10 +115,20 @@ HWND ApplicationWindow() {
 
 const wchar_t* FormClass() { return kFormClass; }
 
-HICON BigIcon() { return theApplication != nullptr ? theApplication->Backend().bigIcon : nullptr; }
+void GiveIcons(HWND window) {
+  if (theApplication == nullptr || !theApplication->Backend().iconsGiven) return;
+  theApplication->Backend().GiveIcons(window);
+}
 
-HICON SmallIcon() {
-  return theApplication != nullptr ? theApplication->Backend().smallIcon : nullptr;
+void FirstFramePainted() {
+  if (theApplication == nullptr) return;
+  Application::Impl& app = theApplication->Backend();
+  if (app.iconsGiven) return;
+  app.iconsGiven = true;
+  app.GiveIcons(app.window);
+  for (WindowRules* window : theApplication->Rules().Windows()) {
+    if (const HWND made = static_cast<Form*>(window)->Backend().window) app.GiveIcons(made);
+  }
 }
 
 }  // namespace win32
@@ -149,18 +159,27 @@ Application& Application::Instance() { return *theApplication; }
 
 void Application::SetIcon(const Picture& icon) {
   if (icon.IsNull()) return;
-  HICON big = IconOf(icon, GetSystemMetrics(SM_CXICON));
-  HICON small = IconOf(icon, GetSystemMetrics(SM_CXSMICON));
-  auto Apply = [&](HWND window) {
-    SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
-    SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
-  };
-  Apply(impl_->window);
-  for (WindowRules* window : rules_.Windows()) Apply(static_cast<Form*>(window)->Backend().window);
-  if (impl_->bigIcon != nullptr) DestroyIcon(impl_->bigIcon);
-  if (impl_->smallIcon != nullptr) DestroyIcon(impl_->smallIcon);
-  impl_->bigIcon = big;
-  impl_->smallIcon = small;
+  const HICON oldBig = impl_->bigIcon;
+  const HICON oldSmall = impl_->smallIcon;
+  impl_->bigIcon = IconOf(icon, GetSystemMetrics(SM_CXICON));
+  impl_->smallIcon = IconOf(icon, GetSystemMetrics(SM_CXSMICON));
+  // Before the first frame the windows get it with the others (win32::FirstFramePainted).
+  if (impl_->iconsGiven) {
+    impl_->GiveIcons(impl_->window);
+    for (WindowRules* window : rules_.Windows()) {
+      if (const HWND made = static_cast<Form*>(window)->Backend().window) impl_->GiveIcons(made);
+    }
+  }
+  if (oldBig != nullptr) DestroyIcon(oldBig);
+  if (oldSmall != nullptr) DestroyIcon(oldSmall);
+}
+
+void Application::Impl::GiveIcons(HWND target) const {
+  if (bigIcon != nullptr)
+    SendMessageW(target, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon));
+  if (smallIcon != nullptr) {
+    SendMessageW(target, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon));
+  }
 }
 
 void Application::ShowError(const std::string& message) {

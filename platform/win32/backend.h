@@ -112,9 +112,12 @@ HINSTANCE Instance();
 HWND ApplicationWindow();
 // The window class of every form, registered once.
 const wchar_t* FormClass();
-// The icon of every window of the program (big and small), or none before SetIcon.
-HICON BigIcon();
-HICON SmallIcon();
+// The program's icon (big and small) goes to its windows once the first frame has been
+// painted: under Wine each window's icon costs milliseconds that the first frame need not
+// wait for. GiveIcons hands it to a window made after that; FirstFramePainted, called after
+// every paint, hands it to every window the first time.
+void GiveIcons(HWND window);
+void FirstFramePainted();
 
 }  // namespace platform::win32
 
@@ -127,8 +130,11 @@ struct Application::Impl {
   std::wstring separator;
   HICON bigIcon = nullptr;
   HICON smallIcon = nullptr;
+  // Whether the windows have been given the icon (after the first frame).
+  bool iconsGiven = false;
   bool ended = false;
 
+  void GiveIcons(HWND window) const;
   void ReadSeparator();
   void ReadChangedSeparator();
   void Minimize();

@@ -462,11 +462,7 @@ void Form::Impl::Create() {
                            nullptr, win32::Instance(), this);
   win32::StartAccessible(*this);
   hints = std::make_unique<win32::HintTip>(window);
-  if (HICON big = win32::BigIcon())
-    SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
-  if (HICON small = win32::SmallIcon()) {
-    SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
-  }
+  win32::GiveIcons(window);
   // Topmost once, right after creation, without moving, sizing or activating.
   topmost = true;
   SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -631,6 +627,7 @@ LRESULT Form::Impl::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, surfaceDc, r.left, r.top,
              SRCCOPY);
       EndPaint(window, &paint);
+      win32::FirstFramePainted();
       return 0;
     }
     case WM_LBUTTONDOWN:

@@ -35,7 +35,8 @@ class Start(unittest.TestCase):
 
     def test_only_the_application_window_has_a_program_button(self):
         """The task list holds one entry of the program, the application window titled with
-        the application title; the forms, the message window among them, have none."""
+        the application title and showing the program's icon; the forms, the message window
+        among them, have none."""
         with wh.Running() as (session, calc):
 
             def Buttons():
@@ -51,6 +52,14 @@ class Start(unittest.TestCase):
                 return [session.Name(w) for w in Buttons()] == [APP_TITLE]
 
             harness.WaitUntil(OnlyTheApplication, "one program button, the application's")
+            # The program's icon, in both its sizes, on the program button and on the
+            # calculator (given once the first frame is painted); Wine's own has one size.
+            for window in (calc.ApplicationWindow(), calc.window):
+                harness.WaitUntil(
+                    lambda: "Icon (16 x 16)" in session.Property(window, "_NET_WM_ICON"),
+                    "the program's icon on %s" % session.Name(window),
+                )
+                self.assertIn("Icon (32 x 32)", session.Property(window, "_NET_WM_ICON"))
             calc.Keys("help")
             message = calc.WaitMessage()
             harness.WaitUntil(
