@@ -18,7 +18,11 @@ QImage Load(const QString& path) {
 
 }  // namespace
 
-QImage FacePicture() { return Load(QStringLiteral(":/assets/face.raw")); }
+// The face is stored with its colour table (it has fewer than 256 colours), a quarter of the
+// bytes the program keeps mapped, and handed out in the 32-bit pixels that the window draws.
+QImage FacePicture() {
+  return Load(QStringLiteral(":/assets/face.raw")).convertToFormat(QImage::Format_RGB32);
+}
 
 QImage IconPicture() { return Load(QStringLiteral(":/assets/icon.raw")); }
 

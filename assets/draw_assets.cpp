@@ -15,7 +15,7 @@ namespace {
 bool Write(const QImage& image, const QDir& folder, const char* name) {
   const QString base = folder.filePath(QString::fromLatin1(name));
   QFile raw(base + QStringLiteral(".raw"));
-  const QByteArray bytes = assets::ToRawImage(image);
+  const QByteArray bytes = assets::ToRawImage(assets::WithColourTable(image));
   bool ok = image.save(base + QStringLiteral(".png"), "PNG") && raw.open(QIODevice::WriteOnly) &&
             raw.write(bytes) == bytes.size();
   if (!ok) std::fprintf(stderr, "draw_assets: cannot write %s\n", qUtf8Printable(base));

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include <QHash>
+
 namespace assets {
 namespace {
 
@@ -45,6 +47,24 @@ QImage FromRawImage(const QByteArray& bytes) {
     image.setColorTable(colours);
   }
   return image;
+}
+
+QImage WithColourTable(const QImage& image) {
+  if (image.depth() != 32) return image;
+  QList<QRgb> colours;
+  QHash<QRgb, int> seen;
+  for (int y = 0; y < image.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = 0; x < image.width(); ++x) {
+      if (seen.contains(line[x])) continue;
+      if (colours.size() == 256) return image;
+      seen.insert(line[x], static_cast<int>(colours.size()));
+      colours.append(line[x]);
+    }
+  }
+  // Every colour is in the table, so each pixel finds its own.
+  return image.convertToFormat(QImage::Format_Indexed8, colours,
+                               Qt::ThresholdDither | Qt::AvoidDither);
 }
 
 }  // namespace assets

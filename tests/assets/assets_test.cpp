@@ -455,3 +455,16 @@ TEST(RawImageTest, RoundTripsAndRefusesDamagedBytes) {
   }
   EXPECT_TRUE(assets::FromRawImage(QByteArray("abc")).isNull());
 }
+
+TEST(RawImageTest, AColourTableLosesNothingAndIsUsedOnlyUpTo256Colours) {
+  QImage many(300, 1, QImage::Format_RGB32);
+  for (int x = 0; x < many.width(); ++x) many.setPixel(x, 0, qRgb(x % 256, x / 256, 7));
+  const QImage few = many.copy(0, 0, 256, 1);
+  for (const QImage& image : {assets::FacePicture(), assets::IconPicture(), few}) {
+    const QImage indexed = assets::WithColourTable(image);
+    EXPECT_EQ(indexed.format(), QImage::Format_Indexed8);
+    EXPECT_EQ(indexed.convertToFormat(image.format()), image);
+    EXPECT_EQ(assets::FromRawImage(assets::ToRawImage(indexed)), indexed);
+  }
+  EXPECT_EQ(assets::WithColourTable(many), many);
+}
