@@ -1,6 +1,6 @@
 // Form on Win32: a WS_POPUP window (no border, caption or system menu) of a CS_DBLCLKS class,
-// owned by the application window so that it has no program button of its own, topmost from
-// its creation on.
+// owned by the application window so that it has no program button of its own, made topmost
+// once right after it is created.
 //
 // It paints from a retained surface, a top-down 32-bit DIB section: WM_PAINT re-renders the
 // area to be painted (background, face, labels) into the surface and copies it to the window.
@@ -457,14 +457,15 @@ Form::Impl::~Impl() {
 
 void Form::Impl::Create() {
   if (window != nullptr) return;
-  // Topmost from its creation on: one call less to the window system than making it so after.
-  topmost = true;
-  window = CreateWindowExW(WS_EX_TOPMOST, win32::FormClass(), title.c_str(),
-                           WS_POPUP | WS_CLIPCHILDREN, position.x, position.y, width, height,
-                           win32::ApplicationWindow(), nullptr, win32::Instance(), this);
+  window = CreateWindowExW(0, win32::FormClass(), title.c_str(), WS_POPUP | WS_CLIPCHILDREN,
+                           position.x, position.y, width, height, win32::ApplicationWindow(),
+                           nullptr, win32::Instance(), this);
   win32::StartAccessible(*this);
   hints = std::make_unique<win32::HintTip>(window);
   win32::GiveIcons(window);
+  // Topmost once, right after creation, without moving, sizing or activating.
+  topmost = true;
+  SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 void Form::Impl::EnsureSurface() {
