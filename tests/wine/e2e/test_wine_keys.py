@@ -10,26 +10,12 @@ from wine_harness import harness, APP_TITLE
 BACKUP_ON = "[buckup]\nbool=1\n"
 
 
-def FirstKey(session, calc, key, shown):
-    """Presses key until the display shows `shown`, a few times at most: Wine hands the keyboard
-    to a window it has just activated a moment after the window manager says it is active, and
-    a key pressed in between goes nowhere. Every key after it reaches the calculator."""
-    for _ in range(5):
-        session.Key(key)
-        try:
-            calc.WaitDisplay(shown, timeout=2)
-            return
-        except harness.Timeout:
-            pass
-    calc.WaitDisplay(shown)
-
-
 class Keyboard(unittest.TestCase):
     def test_typed_sum_and_copy(self):
         with wh.Running(BACKUP_ON) as (session, calc):
             session.Activate(calc.window)
             session.ParkPointer()
-            FirstKey(session, calc, "1", "1")
+            calc.FirstKey("1", "1")
             session.XdoTool("type", "--delay", "60", "2+3=")
             calc.WaitDisplay("15")
             session.Key("ctrl+c")
@@ -52,7 +38,7 @@ class Keyboard(unittest.TestCase):
             session.Activate(calc.window)
             session.ParkPointer()
             Offer("42.5")
-            FirstKey(session, calc, "ctrl+v", "42.5")
+            calc.FirstKey("ctrl+v", "42.5")
             Offer("abc")
             session.Key("ctrl+v")
             box = calc.WaitErrorBox()

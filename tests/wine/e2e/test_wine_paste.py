@@ -16,7 +16,8 @@ class Paste(unittest.TestCase):
             with self.subTest(name), wh.Running(BACKUP_ON) as (session, calc):
                 session.Activate(calc.window)
                 session.ParkPointer()
-                session.XdoTool("type", "--delay", "60", "12")
+                calc.FirstKey("1", "1")
+                session.XdoTool("type", "--delay", "60", "2")
                 calc.WaitDisplay("12")
                 if clipboard is not None:
                     session.SetClipboard(clipboard)

@@ -407,6 +407,20 @@ class WineCalculator(harness.Calculator):
 
         return WaitUntil(Find, "the message window", timeout)
 
+    def FirstKey(self, key, shown):
+        """Presses key until the display shows `shown`, a few times at most: Wine hands the
+        keyboard to a window it has just activated a moment after the window manager says it is
+        active, and a key pressed in between goes nowhere. Every key after it reaches the
+        calculator."""
+        for _ in range(5):
+            self.session.Key(key)
+            try:
+                self.WaitDisplay(shown, timeout=2)
+                return
+            except Timeout:
+                pass
+        self.WaitDisplay(shown)
+
 
 @contextlib.contextmanager
 def Running(ini=None):
