@@ -103,6 +103,16 @@ BOOL CALLBACK CloseBox(HWND window, LPARAM) {
   return TRUE;
 }
 
+// The application window and every form whose window is made get the program's icon.
+void GiveEveryWindowIcons(Application& app) {
+  app.Backend().GiveIcons(app.Backend().window);
+  for (WindowRules* window : app.Rules().Windows()) {
+    if (const HWND made = static_cast<Form*>(window)->Backend().window) {
+      app.Backend().GiveIcons(made);
+    }
+  }
+}
+
 }  // namespace
 
 namespace win32 {
@@ -121,14 +131,9 @@ void GiveIcons(HWND window) {
 }
 
 void FirstFramePainted() {
-  if (theApplication == nullptr) return;
-  Application::Impl& app = theApplication->Backend();
-  if (app.iconsGiven) return;
-  app.iconsGiven = true;
-  app.GiveIcons(app.window);
-  for (WindowRules* window : theApplication->Rules().Windows()) {
-    if (const HWND made = static_cast<Form*>(window)->Backend().window) app.GiveIcons(made);
-  }
+  if (theApplication == nullptr || theApplication->Backend().iconsGiven) return;
+  theApplication->Backend().iconsGiven = true;
+  GiveEveryWindowIcons(*theApplication);
 }
 
 }  // namespace win32
@@ -164,19 +169,15 @@ void Application::SetIcon(const Picture& icon) {
   impl_->bigIcon = IconOf(icon, GetSystemMetrics(SM_CXICON));
   impl_->smallIcon = IconOf(icon, GetSystemMetrics(SM_CXSMICON));
   // Before the first frame the windows get it with the others (win32::FirstFramePainted).
-  if (impl_->iconsGiven) {
-    impl_->GiveIcons(impl_->window);
-    for (WindowRules* window : rules_.Windows()) {
-      if (const HWND made = static_cast<Form*>(window)->Backend().window) impl_->GiveIcons(made);
-    }
-  }
+  if (impl_->iconsGiven) GiveEveryWindowIcons(*this);
   if (oldBig != nullptr) DestroyIcon(oldBig);
   if (oldSmall != nullptr) DestroyIcon(oldSmall);
 }
 
 void Application::Impl::GiveIcons(HWND target) const {
-  if (bigIcon != nullptr)
+  if (bigIcon != nullptr) {
     SendMessageW(target, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon));
+  }
   if (smallIcon != nullptr) {
     SendMessageW(target, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon));
   }

@@ -345,8 +345,10 @@ class Session:
     def MoveTo(self, x, y):
         self.XdoTool("mousemove", "--sync", str(x), str(y))
 
-    def Click(self, x, y, button=1):
-        self.XdoTool("mousemove", "--sync", str(x), str(y), "click", str(button))
+    def Click(self, x, y, button=1, count=1):
+        """count clicks in quick succession (80 ms apart): two make a double click."""
+        repeat = ["--repeat", str(count), "--delay", "80"] if count > 1 else []
+        self.XdoTool("mousemove", "--sync", str(x), str(y), "click", *repeat, str(button))
 
     def Key(self, *keys):
         self.XdoTool("key", "--clearmodifiers", *keys)

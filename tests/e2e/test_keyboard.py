@@ -83,17 +83,7 @@ class QuickClicks(unittest.TestCase):
     def test_one_then_zero_double_clicked_gives_one_hundred(self):
         with harness.Running() as (session, calc):
             calc.Keys("1")
-            session.XdoTool(
-                "mousemove",
-                "--sync",
-                *map(str, calc.At(KEYS["0"])),
-                "click",
-                "--repeat",
-                "2",
-                "--delay",
-                "80",
-                "1",
-            )
+            session.Click(*calc.At(KEYS["0"]), count=2)
             session.ParkPointer()
             calc.WaitDisplay("100")
 

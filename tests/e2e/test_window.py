@@ -96,17 +96,7 @@ class DoubleClick(unittest.TestCase):
                 session.ParkPointer()
                 x, y, w, h = 43, 120, 18, 16
                 before = session.StablePicture(calc.window).Crop(x, y, w, h)
-                session.XdoTool(
-                    "mousemove",
-                    "--sync",
-                    *map(str, calc.At(KEYS["1"])),
-                    "click",
-                    "--repeat",
-                    str(presses),
-                    "--delay",
-                    "80",
-                    "1",
-                )
+                session.Click(*calc.At(KEYS["1"]), count=presses)
                 calc.Keys("2")
                 session.ParkPointer()
                 calc.WaitDisplay(display)

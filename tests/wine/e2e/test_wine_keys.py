@@ -53,19 +53,7 @@ class QuickClicks(unittest.TestCase):
     def test_double_click_enters_the_key_twice(self):
         with wh.Running(BACKUP_ON) as (session, calc):
             calc.Keys("1")
-            x, y = calc.At(harness.KEYS["0"])
-            session.XdoTool(
-                "mousemove",
-                "--sync",
-                str(x),
-                str(y),
-                "click",
-                "--repeat",
-                "2",
-                "--delay",
-                "80",
-                "1",
-            )
+            session.Click(*calc.At(harness.KEYS["0"]), count=2)
             session.ParkPointer()
             calc.WaitDisplay("100")
             calc.Exit()
