@@ -1,6 +1,6 @@
 // The parts of Form that every backend shares: the bare face, the order of a modal showing,
-// and the window rules' measure and guard. The rest of Form is the backend's (platform/qt/form.cpp,
-// platform/win32/form.cpp).
+// the window rules' measure and guard, and fitting the texts again. The rest of Form is the
+// backend's (platform/qt/form.cpp, platform/win32/form.cpp).
 
 #include "platform/form.h"
 
@@ -23,5 +23,11 @@ Size Form::MeasureLabelText(const FontDescription& font, std::string_view text) 
 }
 
 bool Form::Guarded(const std::function<void()>& action) { return app_.Guard(action); }
+
+void Form::FitTextsAgain() {
+  for (const auto& label : Labels()) label->FitAgain();
+  Guarded([this] { TextsMeasuredAgain(); });
+  InvalidateAll();
+}
 
 }  // namespace platform

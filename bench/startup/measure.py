@@ -11,8 +11,12 @@ Xvfb screen with openbox and a private session bus (bench/startup.sh runs this):
 - key-press repaint: from the release of a digit key to the display's change on the screen,
   on a short display and on displays of about 10,000 and 100,000 characters.
 
-The bare window is measured twice: as it is, and with --text, drawing one "0" in the display's
-font (the toolkit's font set-up, which the plain window never does, included).
+The program is measured twice: as a user starts it again (the texts of its start kept from the
+run before, in the session's cache folder), and as a very first start (an empty cache folder
+each time), when it loads its fonts before its first frame. The bare window is measured twice
+too: as it is, and with --text, drawing one "0" in the display's font (the toolkit's font set-up,
+which the plain window never does, included). The goals are the program's against the plain
+bare window.
 """
 
 import argparse
@@ -67,10 +71,20 @@ def WaitQuiet(pid, quiet=0.3, timeout=10):
 
 
 class Subject:
-    def __init__(self, session, name, executable, color, arguments=()):
+    """One program measured: a fresh copy in a folder of its own for each start. `kept` false:
+    every start has an empty cache folder of its own, as a user's very first start has (the
+    program then finds no texts kept from an earlier run)."""
+
+    def __init__(self, session, name, executable, color, arguments=(), kept=True):
         self.session, self.name, self.executable, self.color = session, name, executable, color
         self.arguments = list(arguments)
+        self.kept = kept
         self.runs = 0
+
+    def _Environment(self, folder):
+        if self.kept:
+            return self.session.env
+        return dict(self.session.env, XDG_CACHE_HOME=os.path.join(folder, "cache"))
 
     def Start(self):
         """Starts a fresh copy; returns (process, seconds to the first frame)."""
@@ -85,7 +99,7 @@ class Subject:
         process = subprocess.Popen(
             [exe] + self.arguments,
             cwd=folder,
-            env=self.session.env,
+            env=self._Environment(folder),
             stdin=subprocess.DEVNULL,
             stdout=subprocess.DEVNULL,
             stderr=subprocess.DEVNULL,
@@ -115,7 +129,7 @@ class Subject:
         result = subprocess.run(
             [tool, "150", "235", exe] + self.arguments,
             cwd=folder,
-            env=self.session.env,
+            env=self._Environment(folder),
             stdin=subprocess.DEVNULL,
             capture_output=True,
             timeout=60,
@@ -260,6 +274,7 @@ def main():
         program.WaitExit()
         subjects = [
             Subject(session, "program", args.program, glassColor),
+            Subject(session, "first", args.program, glassColor, kept=False),
             Subject(session, "bare", args.bare, GLASS),
             Subject(session, "text", args.bare, GLASS, ["--text"]),
         ]
@@ -278,8 +293,8 @@ def main():
         "Under Xvfb 1280x1024x24 with openbox and a session bus; medians of %d interleaved "
         "rounds." % args.runs
     )
-    heads = ["program", "bare window", "bare + text"] + ([older] if older else [])
-    ratios = ["/ bare", "/ text"] + (["/ " + older] if older else [])
+    heads = ["program", "first start", "bare window", "bare + text"] + ([older] if older else [])
+    ratios = ["/ bare", "first / b", "/ text"] + (["/ " + older] if older else [])
     print(
         "%-22s" % ""
         + "".join("%14s" % h[:13] for h in heads)
@@ -291,10 +306,14 @@ def main():
         row = "%-22s" % ("resident memory" if method == "memory" else "start to " + method)
         row += "".join(
             "%10.1f %-3s" % (medians[name], unit)
-            for name in ["program", "bare", "text"] + (["baseline"] if older else [])
+            for name in ["program", "first", "bare", "text"] + (["baseline"] if older else [])
         )
         toBare = medians["program"] / medians["bare"]
-        row += "%10.2f%10.2f" % (toBare, medians["program"] / medians["text"])
+        row += "%10.2f%10.2f%10.2f" % (
+            toBare,
+            medians["first"] / medians["bare"],
+            medians["program"] / medians["text"],
+        )
         if older:
             row += "%10.2f" % (medians["program"] / medians["baseline"])
         print(row)

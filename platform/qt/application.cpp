@@ -1,6 +1,6 @@
 // The Qt backend's Application: the QApplication, the error box (QMessageBox), modal showing,
-// the end signals and session logout, the clipboard and the locale, and the choices of window
-// system and fonts made at start.
+// the end signals and session logout, the clipboard and the locale, the choices of window
+// system and fonts made at start, and the store of the texts kept between runs.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -9,6 +9,7 @@
 #include <QAbstractNativeEventFilter>
 #include <QClipboard>
 #include <QFont>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLocale>
@@ -29,9 +30,11 @@
 #include "platform/qt/accessible.h"
 #include "platform/qt/backend.h"
 #include "platform/qt/convert.h"
+#include "platform/qt/text_store_file.h"
 #include "platform/qt/window_system.h"
 #include "platform/qt/x11.h"
 #include "platform/start_trace.h"
+#include "platform/text_store.h"
 
 namespace platform {
 namespace {
@@ -147,26 +150,21 @@ class CloseRequests final : public QAbstractNativeEventFilter {
   xcb_atom_t deleteWindow_ = XCB_ATOM_NONE;
 };
 
-// For the start trace: marks the first paint of a window, and once the painted frame has gone
-// to the window system, the end of the start; then removes itself.
-class FirstPaintWatch : public QObject {
- public:
-  explicit FirstPaintWatch(QObject* parent) : QObject(parent) {}
+// What drew the kept texts: another toolkit version may draw them otherwise. The number is the
+// store's own version, raised when what FindTextExtent keeps changes.
+std::string StoreRenderer() { return std::string("Qt ") + qVersion() + ", ink 1"; }
 
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Paint && watched->isWidgetType()) {
-      TraceStart("first paint begins");
-      watched->removeEventFilter(this);
-      qApp->removeEventFilter(this);
-      // Posted events run once the paint and its flush are done.
-      QMetaObject::invokeMethod(
-          qApp, [] { TraceStart("first paint shown"); }, Qt::QueuedConnection);
-      deleteLater();
-    }
-    return false;
-  }
-};
+// The kept texts' file, read and decoded; nothing when it cannot be used.
+std::optional<std::string> ReadStoredTexts(bool& kept) {
+  std::optional<std::string> bytes = qt::ReadTextStoreFile();
+  if (!bytes) return std::nullopt;
+  std::optional<std::vector<StoredText>> texts = DecodeStoredTexts(*bytes, StoreRenderer());
+  if (!texts) return std::nullopt;
+  kept = !texts->empty();
+  AddStoredTexts(std::move(*texts));
+  TraceStart("kept texts read");
+  return bytes;
+}
 
 }  // namespace
 
@@ -181,10 +179,13 @@ Application::Impl::Choice::Choice(int argc, char** argv) {
 }
 
 Application::Impl::Impl(Application& app, int& argc, char** argv)
-    : owner(app), choice(argc, argv), qt(app, argc, argv) {
+    : owner(app),
+      storedTexts(ReadStoredTexts(textsKept)),
+      fonts(!textsKept),
+      choice(argc, argv),
+      qt(app, argc, argv) {
   choice.displayWatch.reset();
   TraceStart("toolkit");
-  if (StartTraced()) qt.installEventFilter(new FirstPaintWatch(&qt));
   qt.setQuitOnLastWindowClosed(false);
   qt::InstallFontSubstitutes();
   TraceStart("fonts");
@@ -260,6 +261,7 @@ int Application::Run() {
   const int code = QApplication::exec();
   rules_.LoopEnded();
   impl_->fonts.Finish();
+  impl_->KeepTexts();
   return code;
 }
 
@@ -298,6 +300,43 @@ std::string Application::ClipboardText() const {
 
 void Application::SetClipboardText(const std::string& text) {
   QGuiApplication::clipboard()->setText(qt::ToQString(text));
+}
+
+void Application::Impl::FramePainted() {
+  if (framePainted) return;
+  framePainted = true;
+  TraceStart("first paint begins");
+  // Posted events run once the paint and its flush are done.
+  QMetaObject::invokeMethod(
+      &qt, [this] { AfterFirstFrame(); }, Qt::QueuedConnection);
+}
+
+void Application::Impl::AfterFirstFrame() {
+  TraceStart("first paint shown");
+  EndOfStart();
+  if (!textsKept) return;
+  // The frame goes to the window system before the fonts take the main thread for a while.
+  if (auto* x11 = qt.nativeInterface<QNativeInterface::QX11Application>()) {
+    xcb_flush(x11->connection());
+  }
+  QFontDatabase::families();
+  TraceStart("fonts: loaded after the first frame");
+  if (ConfirmStoredTexts()) {
+    for (WindowRules* window : owner.Rules().Windows()) static_cast<Form*>(window)->FitTextsAgain();
+  }
+  TraceStart("kept texts measured again");
+}
+
+void Application::Impl::KeepTexts() {
+  // The kept inks are taken at one device pixel a pixel: on a denser screen the store is left
+  // empty, and the next start loads its fonts as it goes.
+  bool oneToOne = true;
+  for (WindowRules* window : owner.Rules().Windows()) {
+    oneToOne = oneToOne && static_cast<Form*>(window)->PixelRatio() == 1;
+  }
+  const std::string bytes =
+      EncodeStoredTexts(oneToOne ? TextsToStore() : std::vector<StoredText>{}, StoreRenderer());
+  if (bytes != storedTexts) qt::WriteTextStoreFile(bytes);
 }
 
 void Application::Impl::InstallEndSignals() {

@@ -55,10 +55,20 @@ struct Application::Impl {
   void RepaintUnder(const QRegion& global, const Form* except);
   void InstallEndSignals();
   void OnEndSignal();
+  // A form is painting: the first time, once that frame is on the screen, the start is over
+  // (and the fonts are loaded, when the first frame was drawn without them).
+  void FramePainted();
+  void AfterFirstFrame();
+  // At the end: the store keeps the texts shown now and at the start.
+  void KeepTexts();
 
   Application& owner;
-  // Made before the window system is chosen and the QApplication made, finished before the
-  // QApplication goes.
+  // The store of texts kept from the last run (platform/text_store.h) as read, when it could
+  // be used, read first of all, its texts ready to be measured; kept: it has texts.
+  bool textsKept = false;
+  std::optional<std::string> storedTexts;
+  // Made before the window system is chosen and the QApplication made (at once unless the
+  // first frame's texts were kept), finished before the QApplication goes.
   qt::FontWarmUp fonts;
   struct Choice {
     Choice(int argc, char** argv);
@@ -69,6 +79,7 @@ struct Application::Impl {
 
   std::vector<QPointer<QMessageBox>> openBoxes;
   QSocketNotifier* endNotifier = nullptr;
+  bool framePainted = false;
 };
 
 struct Form::Impl : public QWidget {

@@ -14,16 +14,18 @@ namespace platform::qt {
 // fontconfig makes its configuration once, atomically: a caller that comes while this one is
 // still reading builds its own and one of the two is dropped, so nobody waits on a lock. The
 // toolkit's font database is guarded by its own lock.
-FontWarmUp::FontWarmUp()
-    : worker_([this] {
-        FcInit();
-        TraceStart("fonts: configuration read (second thread)");
-        ready_.acquire();
-        if (haveApplication_) {
-          QFontDatabase::families();
-          TraceStart("fonts: font database filled (second thread)");
-        }
-      }) {}
+FontWarmUp::FontWarmUp(bool now) {
+  if (!now) return;
+  worker_ = std::thread([this] {
+    FcInit();
+    TraceStart("fonts: configuration read (second thread)");
+    ready_.acquire();
+    if (haveApplication_) {
+      QFontDatabase::families();
+      TraceStart("fonts: font database filled (second thread)");
+    }
+  });
+}
 
 FontWarmUp::~FontWarmUp() { Finish(); }
 

@@ -13,10 +13,12 @@ namespace platform::qt {
 // and builds the windows: first the system's font configuration (reading its files is the
 // largest single cost of starting), then, once the application object exists, the toolkit's
 // font database. The first text drawn finds both ready. Made first thing in main, finished
-// before the application object goes.
+// before the application object goes. Made with `now` false when the first frame needs no font
+// (its texts were kept from the last run): no second thread then, whose work would only slow
+// the start down on a busy or small machine; the fonts are loaded after the first frame.
 class FontWarmUp {
  public:
-  FontWarmUp();
+  explicit FontWarmUp(bool now);
   ~FontWarmUp();
   FontWarmUp(const FontWarmUp&) = delete;
   FontWarmUp& operator=(const FontWarmUp&) = delete;

@@ -415,6 +415,7 @@ bool Form::Impl::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void Form::Impl::paintEvent(QPaintEvent* event) {
+  app.Backend().FramePainted();
   EnsureSurface();
   const QRegion render = dirty_ & event->region();
   if (!render.isEmpty()) {
