@@ -6,8 +6,10 @@ fake pointer input without a process per event, and the text of the clipboard.
 """
 
 import os
+import select
 import socket
 import struct
+import time
 import zlib
 
 _EVENT_SELECTION_NOTIFY = 31
@@ -176,7 +178,8 @@ class Connection:
         return reply[32 : 32 + length * max(1, fmt // 8)]
 
     def ClipboardText(self, timeoutSeconds=5.0):
-        """The CLIPBOARD selection as UTF-8 text, or None when nobody owns it."""
+        """The CLIPBOARD selection as UTF-8 text, or None when nobody owns it or its owner gives
+        no answer within timeoutSeconds (a caller that waits for a text asks again)."""
         window = self.idBase_ | (self.nextId_ & self.idMask_)
         self.nextId_ += 1
         # An input-only window of our own receives the converted text in a property.
@@ -185,25 +188,38 @@ class Connection:
         target = self.InternAtom("MIRUKARU_E2E_CLIP")
         self._Send(24, 0, struct.pack("<IIIII", window, clipboard, utf8, target, 0))
         self.Sync()
-        self.sock_.settimeout(timeoutSeconds)
+
+        def Answer(event):  # a late answer to an earlier request is for another window
+            return (
+                event[0] & 0x7F == _EVENT_SELECTION_NOTIFY
+                and struct.unpack_from("<I", event, 8)[0] == window
+            )
+
+        deadline = time.monotonic() + timeoutSeconds
+        notify = None
         try:
-            while True:
-                notify = next(
-                    (e for e in self.events_ if e[0] & 0x7F == _EVENT_SELECTION_NOTIFY), None
-                )
-                if notify:
-                    break
-                self.events_.append(self._Read(32))
+            while notify is None:
+                notify = next((e for e in self.events_ if Answer(e)), None)
+                if notify is None:
+                    # Whole events only: the stream is never left in the middle of one.
+                    left = deadline - time.monotonic()
+                    if left <= 0 or not select.select([self.sock_], [], [], left)[0]:
+                        break
+                    self.events_.append(self._Read(32))
+            self.events_[:] = [
+                e for e in self.events_ if e[0] & 0x7F != _EVENT_SELECTION_NOTIFY or Answer(e)
+            ]
+            if notify is None:
+                return None
+            self.events_.remove(notify)
+            if struct.unpack_from("<I", notify, 20)[0] == 0:
+                return None
+            self._Send(20, 1, struct.pack("<IIIII", window, target, 0, 0, 1 << 20))
+            reply = self._Reply()
+            (length,) = struct.unpack_from("<I", reply, 16)
+            return reply[32 : 32 + length].decode("utf-8", errors="replace")
         finally:
-            self.sock_.settimeout(None)
-        self.events_.remove(notify)
-        if struct.unpack_from("<I", notify, 20)[0] == 0:
-            return None
-        self._Send(20, 1, struct.pack("<IIIII", window, target, 0, 0, 1 << 20))
-        reply = self._Reply()
-        (length,) = struct.unpack_from("<I", reply, 16)
-        self._Send(4, 0, struct.pack("<I", window))
-        return reply[32 : 32 + length].decode("utf-8", errors="replace")
+            self._Send(4, 0, struct.pack("<I", window))
 
 
 def Display():
