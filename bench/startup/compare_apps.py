@@ -10,7 +10,9 @@ Every program is measured the same way, from outside:
   over and over; the settled picture is the one left once the pixels and the process's CPU
   time have not changed for a while);
 - resident memory (VmRSS) at that settled moment.
-Medians of interleaved runs, and each as a ratio to the bare window.
+Medians of interleaved runs, and each as a ratio to the bare window. The calculator starts as a
+user starts it again: the texts of its start are kept from the run before (in the session's
+cache folder).
 """
 
 import argparse

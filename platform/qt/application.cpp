@@ -17,6 +17,7 @@
 #include <QScreen>
 #include <QSessionManager>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <QWindow>
 #include <algorithm>
 #include <cerrno>
@@ -315,10 +316,18 @@ void Application::Impl::AfterFirstFrame() {
   TraceStart("first paint shown");
   EndOfStart();
   if (!textsKept) return;
-  // The frame goes to the window system before the fonts take the main thread for a while.
+  // The frame goes to the window system now, and the fonts wait until it has had the time to
+  // show it: on a machine with little to spare their 10 ms of work beside the window system's
+  // put the frame off by half that. Nobody types into a window in its first frames; a key that
+  // came sooner would load the fonts itself.
   if (auto* x11 = qt.nativeInterface<QNativeInterface::QX11Application>()) {
     xcb_flush(x11->connection());
   }
+  constexpr int kFontsAfterFirstFrameMs = 30;
+  QTimer::singleShot(kFontsAfterFirstFrameMs, &qt, [this] { LoadFontsAfterStart(); });
+}
+
+void Application::Impl::LoadFontsAfterStart() {
   QFontDatabase::families();
   TraceStart("fonts: loaded after the first frame");
   if (ConfirmStoredTexts()) {

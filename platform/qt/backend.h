@@ -55,10 +55,12 @@ struct Application::Impl {
   void RepaintUnder(const QRegion& global, const Form* except);
   void InstallEndSignals();
   void OnEndSignal();
-  // A form is painting: the first time, once that frame is on the screen, the start is over
-  // (and the fonts are loaded, when the first frame was drawn without them).
+  // A form is painting: the first time, once that frame is on the screen, the start is over,
+  // and soon after the fonts are loaded when the first frame was drawn without them; then the
+  // kept texts are measured again.
   void FramePainted();
   void AfterFirstFrame();
+  void LoadFontsAfterStart();
   // At the end: the store keeps the texts shown now and at the start.
   void KeepTexts();
 
