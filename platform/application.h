@@ -98,6 +98,8 @@ class Application : private ApplicationRules::Host {
   ApplicationRules& Rules() { return rules_; }
 
   // ---- the backend's
+  // The program's icon, which every window takes once the first frame is on the screen (the
+  // window system's work on it would put that frame off).
   void SetIcon(const Picture& icon);
 
   // The error box: the message (UTF-8, shown as ErrorBoxText gives it), titled with the

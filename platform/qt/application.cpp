@@ -226,7 +226,12 @@ Application::~Application() {
 Application& Application::Instance() { return *theApplication; }
 
 void Application::SetIcon(const Picture& icon) {
-  QApplication::setWindowIcon(QIcon(QPixmap::fromImage(qt::ImageView(icon))));
+  impl_->icon = qt::ImageView(icon).copy();
+  if (impl_->framePainted) impl_->GiveIcon();
+}
+
+void Application::Impl::GiveIcon() {
+  if (!icon.isNull()) QApplication::setWindowIcon(QIcon(QPixmap::fromImage(icon)));
 }
 
 void Application::ShowError(const std::string& message) {
@@ -237,7 +242,7 @@ void Application::ShowError(const std::string& message) {
     return;
   }
   ErrorBox box(title, text);
-  box.setWindowIcon(QApplication::windowIcon());
+  if (!impl_->icon.isNull()) box.setWindowIcon(QIcon(QPixmap::fromImage(impl_->icon)));
   // The box has no parent widget, so it adds no task-bar entry of its own; it stays on top, as
   // the message window does, and is transient for the main form, so that the window manager
   // keeps it above the calculator from its first frame, whatever is clicked.
@@ -315,6 +320,7 @@ void Application::Impl::FramePainted() {
 void Application::Impl::AfterFirstFrame() {
   TraceStart("first paint shown");
   EndOfStart();
+  GiveIcon();
   if (!textsKept) return;
   // The frame goes to the window system now, and the fonts wait until it has had the time to
   // show it: on a machine with little to spare their 10 ms of work beside the window system's

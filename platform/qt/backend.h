@@ -61,6 +61,8 @@ struct Application::Impl {
   void FramePainted();
   void AfterFirstFrame();
   void LoadFontsAfterStart();
+  // Every window takes the program's icon.
+  void GiveIcon();
   // At the end: the store keeps the texts shown now and at the start.
   void KeepTexts();
 
@@ -82,6 +84,8 @@ struct Application::Impl {
   std::vector<QPointer<QMessageBox>> openBoxes;
   QSocketNotifier* endNotifier = nullptr;
   bool framePainted = false;
+  // The program's icon, given to the windows after the first frame.
+  QImage icon;
 };
 
 struct Form::Impl : public QWidget {

@@ -3,6 +3,7 @@ on a real X server with a real window manager."""
 
 import itertools
 import signal
+import struct
 import unittest
 
 import harness
@@ -12,11 +13,28 @@ CENTRED = ((SCREEN_WIDTH - 150) // 2, (SCREEN_HEIGHT - 235) // 2)
 BACKUP_ON = "[buckup]\nbool=1\n"
 
 
+def IconSizes(session, window):
+    """The sizes of the pictures in a window's _NET_WM_ICON, those with a visible pixel."""
+    raw = session.x.GetProperty(window, "_NET_WM_ICON") or b""
+    values = struct.unpack("<%dI" % (len(raw) // 4), raw)
+    sizes, at = [], 0
+    while at + 2 <= len(values):
+        width, height = values[at], values[at + 1]
+        pixels = values[at + 2 : at + 2 + width * height]
+        if any(pixel >> 24 for pixel in pixels):
+            sizes.append((width, height))
+        at += 2 + width * height
+    return sizes
+
+
 class Start(unittest.TestCase):
     def test_first_start_centred_with_zero(self):
         with harness.Running() as (session, calc):
             self.assertEqual(session.Geometry(calc.window), CENTRED + (150, 235))
             self.assertIn("_NET_WM_STATE_ABOVE", session.Property(calc.window, "_NET_WM_STATE"))
+            # The program's icon comes once the first frame is on the screen.
+            icons = harness.WaitUntil(lambda: IconSizes(session, calc.window), "the icon")
+            self.assertIn((32, 32), icons)
             session.ParkPointer()
             calc.WaitDisplay("0")
             self.assertEqual(calc.Marks(), set())
@@ -196,6 +214,7 @@ class Message(unittest.TestCase):
         with harness.Running(BACKUP_ON) as (session, calc):
             calc.Keys("help")
             message = calc.WaitMessage()
+            self.assertEqual(IconSizes(session, message), IconSizes(session, calc.window))
             width = session.TextWidth("IPAPMincho", 15, text) + 100
             x, y, w, h = session.Geometry(message)
             self.assertLessEqual(abs(w - width), 2, "window width %d for a text of %d" % (w, width))
