@@ -5,6 +5,7 @@
 // display's fit, the backends' drawing and application objects, and the tests.
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <unordered_map>
@@ -53,6 +54,8 @@ struct Cache {
   std::unordered_map<ExtentKey, Known, ExtentKeyHash> known;
   std::uint64_t measurements = 0;
   bool started = false;
+  // Some kept text awaits the fonts: until then every label's drawing asks for its ink.
+  std::atomic<bool> anyBeforeFonts{false};
 };
 
 Cache& TheCache() {
@@ -98,11 +101,13 @@ void AddStoredTexts(std::vector<StoredText> texts) {
     entry.ink = std::make_shared<const TextInk>(std::move(kept.ink));
     entry.beforeFonts = true;
     entry.keptAt = i;
+    cache.anyBeforeFonts = true;
   }
 }
 
 std::shared_ptr<const TextInk> InkBeforeFonts(const FontDescription& font, std::string_view text) {
   Cache& cache = TheCache();
+  if (!cache.anyBeforeFonts) return nullptr;
   const std::lock_guard<std::mutex> hold(cache.lock);
   const auto found = cache.known.find(ExtentKey{font, std::string(text)});
   if (found == cache.known.end() || !found->second.beforeFonts) return nullptr;
@@ -139,6 +144,7 @@ bool ConfirmStoredTexts() {
     }
     entry.beforeFonts = false;
   }
+  cache.anyBeforeFonts = false;
   return changed;
 }
 

@@ -230,8 +230,10 @@ void Application::SetIcon(const Picture& icon) {
   if (impl_->framePainted) impl_->GiveIcon();
 }
 
+QIcon Application::Impl::Icon() const { return QIcon(QPixmap::fromImage(icon)); }
+
 void Application::Impl::GiveIcon() {
-  if (!icon.isNull()) QApplication::setWindowIcon(QIcon(QPixmap::fromImage(icon)));
+  if (!icon.isNull()) QApplication::setWindowIcon(Icon());
 }
 
 void Application::ShowError(const std::string& message) {
@@ -242,7 +244,7 @@ void Application::ShowError(const std::string& message) {
     return;
   }
   ErrorBox box(title, text);
-  if (!impl_->icon.isNull()) box.setWindowIcon(QIcon(QPixmap::fromImage(impl_->icon)));
+  if (!impl_->icon.isNull()) box.setWindowIcon(impl_->Icon());
   // The box has no parent widget, so it adds no task-bar entry of its own; it stays on top, as
   // the message window does, and is transient for the main form, so that the window manager
   // keeps it above the calculator from its first frame, whatever is clicked.

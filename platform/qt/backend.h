@@ -63,6 +63,7 @@ struct Application::Impl {
   void LoadFontsAfterStart();
   // Every window takes the program's icon.
   void GiveIcon();
+  QIcon Icon() const;
   // At the end: the store keeps the texts shown now and at the start.
   void KeepTexts();
 
