@@ -22,8 +22,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include <xcb/xcb.h>
@@ -106,23 +104,7 @@ class ErrorBox : public QMessageBox {
 class CloseRequests final : public QAbstractNativeEventFilter {
  public:
   CloseRequests(Application& app, QApplication& qt) : app_(app) {
-    auto* x11 = qt.nativeInterface<QNativeInterface::QX11Application>();
-    if (x11 == nullptr) return;
-    // Both asked for before either answer is waited for: one round trip.
-    xcb_connection_t* connection = x11->connection();
-    const char* const names[] = {"WM_PROTOCOLS", "WM_DELETE_WINDOW"};
-    xcb_atom_t* const atoms[] = {&protocols_, &deleteWindow_};
-    xcb_intern_atom_cookie_t cookies[2];
-    for (int i = 0; i < 2; ++i) {
-      cookies[i] =
-          xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(names[i])), names[i]);
-    }
-    for (int i = 0; i < 2; ++i) {
-      if (xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookies[i], nullptr)) {
-        *atoms[i] = reply->atom;
-        std::free(reply);
-      }
-    }
+    if (qt.nativeInterface<QNativeInterface::QX11Application>() == nullptr) return;
     qt.installNativeEventFilter(this);
   }
 
@@ -131,8 +113,8 @@ class CloseRequests final : public QAbstractNativeEventFilter {
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
     if ((event->response_type & 0x7F) != XCB_CLIENT_MESSAGE) return false;
     const auto* client = static_cast<const xcb_client_message_event_t*>(message);
-    if (client->format != 32 || client->type != protocols_ ||
-        client->data.data32[0] != deleteWindow_) {
+    if (client->format != 32 || client->type != qt::KnownAtom(qt::Atom::kWmProtocols) ||
+        client->data.data32[0] != qt::KnownAtom(qt::Atom::kWmDeleteWindow)) {
       return false;
     }
     for (WindowRules* window : app_.Rules().Windows()) {
@@ -147,8 +129,6 @@ class CloseRequests final : public QAbstractNativeEventFilter {
 
  private:
   Application& app_;
-  xcb_atom_t protocols_ = XCB_ATOM_NONE;
-  xcb_atom_t deleteWindow_ = XCB_ATOM_NONE;
 };
 
 // What drew the kept texts: another toolkit version may draw them otherwise. The number is the
@@ -186,6 +166,7 @@ Application::Impl::Impl(Application& app, int& argc, char** argv)
       choice(argc, argv),
       qt(app, argc, argv) {
   choice.displayWatch.reset();
+  qt::AskForAtoms();
   TraceStart("toolkit");
   qt.setQuitOnLastWindowClosed(false);
   qt::InstallFontSubstitutes();

@@ -143,6 +143,10 @@ struct Form::Impl : public QWidget {
 
   QImage surface_;
   QRegion dirty_;
+  // Where the surface holds other pixels than a render draws (a key inverted, the screen under
+  // an area a shape newly included): an expose there renders it again, as a repaint of the
+  // window does on Windows. The rest of an expose the window's backing store holds already.
+  QRegion unlike_;
   // Already up to date for the expose that follows (an area newly included by a shape without
   // redraw, or one repainted at once): that expose does not re-render it.
   QRegion skipOnExpose_;

@@ -272,6 +272,7 @@ void Form::Impl::InvertKey(const Label& label) {
     auto* line = reinterpret_cast<QRgb*>(surface_.scanLine(y));
     for (int x = area.left(); x <= area.right(); ++x) line[x] ^= 0x00FFFFFFu;
   }
+  unlike_ += logical & rect();
   update(logical);
 }
 
@@ -294,6 +295,7 @@ void Form::Impl::SetShape(const QRegion& region, bool redraw) {
       QPainter painter(&surface_);
       painter.setClipRegion(gained);
       painter.drawImage(rect(), screen);
+      unlike_ += gained;
     }
     dirty_ -= gained;
     skipOnExpose_ += gained;
@@ -362,10 +364,12 @@ bool Form::Impl::EnsureSurface() {
   surface_.setDevicePixelRatio(ratio);
   surface_.fill(background_);
   dirty_ = rect();
+  unlike_ = QRegion();
   return true;
 }
 
 void Form::Impl::Render(const QRegion& region) {
+  unlike_ -= region;
   QPainter painter(&surface_);
   painter.setClipRegion(region);
   painter.fillRect(rect(), background_);
@@ -407,9 +411,14 @@ bool Form::Impl::eventFilter(QObject* watched, QEvent* event) {
     if (exposed.isEmpty()) exposed = rect();
     const QRegion fresh = exposed - skipOnExpose_;
     skipOnExpose_ -= exposed;
-    exposed = fresh;
-    dirty_ += exposed & rect();
-    update(exposed);
+    // What is as a render draws it the toolkit shows again from the backing store by itself:
+    // no paint, and on X11 no wait for the last frame's upload (the second expose of a new
+    // window comes right after its first frame).
+    const QRegion again = (surface_.isNull() ? fresh : fresh & unlike_) & rect();
+    if (!again.isEmpty()) {
+      dirty_ += again;
+      update(again);
+    }
   }
   return QWidget::eventFilter(watched, event);
 }

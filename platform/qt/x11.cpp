@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -22,34 +23,71 @@ xcb_connection_t* Connection() {
   return x11 != nullptr ? x11->connection() : nullptr;
 }
 
-// The atoms of `names`, asked for all at once: one round trip to the server.
-template <size_t N>
-std::array<xcb_atom_t, N> Atoms(xcb_connection_t* connection, const char* const (&names)[N]) {
-  std::array<xcb_intern_atom_cookie_t, N> cookies{};
-  for (size_t i = 0; i < N; ++i) {
-    cookies[i] =
-        xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(names[i])), names[i]);
-  }
-  std::array<xcb_atom_t, N> atoms{};
-  for (size_t i = 0; i < N; ++i) {
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookies[i], nullptr);
-    atoms[i] = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-    std::free(reply);
-  }
-  return atoms;
+// Named in the order of Atom.
+constexpr const char* kAtomNames[] = {
+    "UTF8_STRING",
+    "_NET_WM_NAME",
+    "_NET_WM_ICON_NAME",
+    "_NET_WM_STATE",
+    "_NET_WM_STATE_SKIP_TASKBAR",
+    "_NET_WM_STATE_SKIP_PAGER",
+    "WM_PROTOCOLS",
+    "WM_DELETE_WINDOW",
+};
+constexpr size_t kAtomCount = std::size(kAtomNames);
+static_assert(kAtomCount == static_cast<size_t>(Atom::kWmDeleteWindow) + 1);
+
+// The questions sent and the answers read so far.
+struct AtomTable {
+  xcb_connection_t* connection = nullptr;
+  std::array<xcb_intern_atom_cookie_t, kAtomCount> asked{};
+  std::array<xcb_atom_t, kAtomCount> atoms{};
+  std::array<bool, kAtomCount> read{};
+};
+
+AtomTable& Atoms() {
+  static AtomTable table;
+  return table;
 }
 
 }  // namespace
+
+void AskForAtoms() {
+  AtomTable& table = Atoms();
+  if (table.connection != nullptr) return;
+  xcb_connection_t* connection = Connection();
+  if (connection == nullptr) return;
+  table.connection = connection;
+  for (size_t i = 0; i < kAtomCount; ++i) {
+    table.asked[i] = xcb_intern_atom(
+        connection, 0, static_cast<uint16_t>(std::strlen(kAtomNames[i])), kAtomNames[i]);
+  }
+  xcb_flush(connection);
+}
+
+std::uint32_t KnownAtom(Atom which) {
+  AskForAtoms();
+  AtomTable& table = Atoms();
+  if (table.connection == nullptr) return XCB_ATOM_NONE;
+  const auto i = static_cast<size_t>(which);
+  if (!table.read[i]) {
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(table.connection, table.asked[i], nullptr);
+    table.atoms[i] = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    table.read[i] = true;
+    std::free(reply);
+  }
+  return table.atoms[i];
+}
 
 void PublishTaskBarTitle(QWidget& window, const QString& title) {
   xcb_connection_t* connection = Connection();
   if (connection == nullptr) return;
   const auto id = static_cast<xcb_window_t>(window.winId());
   const QByteArray utf8 = title.toUtf8();
-  const auto [utf8String, name, iconName] =
-      Atoms(connection, {"UTF8_STRING", "_NET_WM_NAME", "_NET_WM_ICON_NAME"});
-  for (const xcb_atom_t property : {name, iconName}) {
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, property, utf8String, 8,
+  const xcb_atom_t utf8String = KnownAtom(Atom::kUtf8String);
+  for (const Atom property : {Atom::kNetWmName, Atom::kNetWmIconName}) {
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, KnownAtom(property), utf8String, 8,
                         static_cast<uint32_t>(utf8.size()), utf8.constData());
   }
   xcb_flush(connection);
@@ -59,8 +97,9 @@ void SkipTaskBar(QWidget& window) {
   xcb_connection_t* connection = Connection();
   if (connection == nullptr) return;
   const auto id = static_cast<xcb_window_t>(window.winId());
-  const auto [state, skipTaskBar, skipPager] = Atoms(
-      connection, {"_NET_WM_STATE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"});
+  const xcb_atom_t state = KnownAtom(Atom::kNetWmState);
+  const xcb_atom_t skipTaskBar = KnownAtom(Atom::kNetWmStateSkipTaskBar);
+  const xcb_atom_t skipPager = KnownAtom(Atom::kNetWmStateSkipPager);
   // Kept with the states already there, which Qt merges its own into when it maps the window.
   std::vector<xcb_atom_t> atoms;
   const xcb_get_property_cookie_t cookie =

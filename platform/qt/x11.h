@@ -1,19 +1,41 @@
 #pragma once
 
-// What the X Window System needs beyond Qt: the name the task bar and Alt+Tab show, a window
-// without a task-bar entry, and one line instead of the toolkit's story when no display can
-// be reached.
+// What the X Window System needs beyond Qt: the atoms the program's own requests name, the
+// name the task bar and Alt+Tab show, a window without a task-bar entry, and one line instead
+// of the toolkit's story when no display can be reached.
 //
 // Who calls it: the Qt backend's Form (the task-bar title, the entry) and Application (the
-// watch on the toolkit's connection, around making the QApplication). The first two do
-// nothing off X11.
+// atoms as the toolkit has connected and in its native event filter, the watch on the
+// toolkit's connection around making the QApplication). All but the watch do nothing off X11.
 
 #include <QString>
+#include <cstdint>
 #include <string>
 
 class QWidget;
 
 namespace platform::qt {
+
+// The atoms the program names in requests of its own.
+enum class Atom {
+  kUtf8String,
+  kNetWmName,
+  kNetWmIconName,
+  kNetWmState,
+  kNetWmStateSkipTaskBar,
+  kNetWmStateSkipPager,
+  kWmProtocols,
+  kWmDeleteWindow,
+};
+
+// Asks the server for every Atom at once and does not wait for the answer: called as soon as
+// the toolkit has connected, so that the answer has come by the time a window first needs one
+// and no round trip to the server stands on the road to the first frame. Asking again does
+// nothing.
+void AskForAtoms();
+// One of the atoms (asked for now if nobody has yet); 0 (None) off X11 or when the server
+// gave none. Main thread only.
+std::uint32_t KnownAtom(Atom which);
 
 // The name window managers and task bars show for the window (_NET_WM_NAME and the icon
 // names); the window's own title (WM_NAME) stays as it is. Call when its native window exists

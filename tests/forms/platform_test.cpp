@@ -186,9 +186,13 @@ class KeyForm : public platform::Form {
   platform::Label* b = nullptr;
   std::vector<std::string> log;
   bool failOnClick = false;
+  int facePaints = 0;
 
  protected:
-  void PaintFace(platform::Canvas& canvas) override { canvas.DrawPicture({0, 0}, face_); }
+  void PaintFace(platform::Canvas& canvas) override {
+    ++facePaints;
+    canvas.DrawPicture({0, 0}, face_);
+  }
 
  private:
   platform::Picture face_;
@@ -458,6 +462,30 @@ TEST_F(KeyFormTest, FailingClickLeavesKeyInvertedUntilRepainted) {
   EXPECT_TRUE(test::IsNegativeOf(test::Grab(form), before, test::Rect(*form.a)));
   form.InvalidateAll();
   EXPECT_EQ(test::Grab(form), before);
+}
+
+// The window system's expose of `area`, and the paints it leads to.
+void Expose(platform::Form& form, const QRect& area) {
+  QExposeEvent expose{QRegion(area)};
+  QCoreApplication::sendEvent(test::W(form).windowHandle(), &expose);
+  QCoreApplication::processEvents();
+}
+
+TEST_F(KeyFormTest, AnExposeRendersOnlyWhereTheWindowShowsMoreThanItsFace) {
+  const QImage face = test::Grab(form);
+  const int paints = form.facePaints;
+  Expose(form, QRect(0, 0, 150, 235));
+  EXPECT_EQ(form.facePaints, paints) << "the backing store shows the face as it is";
+  EXPECT_EQ(test::Grab(form), face);
+
+  form.InvertLabel(*form.a);
+  Expose(form, test::Rect(*form.b));
+  EXPECT_EQ(form.facePaints, paints);
+  EXPECT_TRUE(test::IsNegativeOf(test::Grab(form), face, test::Rect(*form.a)));
+  // As a repaint of the window does, an expose of the held key draws it up again.
+  Expose(form, QRect(0, 0, 150, 235));
+  EXPECT_EQ(form.facePaints, paints + 1);
+  EXPECT_EQ(test::Grab(form), face);
 }
 
 TEST_F(KeyFormTest, ShapeWithoutRedrawTakesTheScreenWhereItGrows) {
