@@ -10,7 +10,8 @@ Every program is measured the same way, from outside:
   over and over; the settled picture is the one left once the pixels and the process's CPU
   time have not changed for a while);
 - resident memory (VmRSS) at that settled moment.
-Medians of interleaved runs, and each as a ratio to the bare window. The calculator starts as a
+Medians of interleaved runs (in rounds that each begin with the next program, every start after a
+moment of quiet, as bench/startup/measure.py does), and each as a ratio to the bare window. The calculator starts as a
 user starts it again: the texts of its start are kept from the run before (in the session's
 cache folder).
 """
@@ -95,6 +96,7 @@ class Subject:
     def Run(self, session, screen):
         argv, folder = self.prepare()
         before = screen.Clients()
+        time.sleep(measure.SETTLE_SECONDS)
         start = time.perf_counter()
         process = subprocess.Popen(
             argv,
@@ -209,8 +211,8 @@ def main():
                 subject.Run(session, screen)
                 subject.paint.clear()
                 subject.memory.clear()
-            for _ in range(args.runs):
-                for subject in subjects:  # interleaved: drifts of the machine hit all alike
+            for order in measure.Rounds(subjects, args.runs):
+                for subject in order:  # interleaved: drifts of the machine hit all alike
                     subject.Run(session, screen)
         finally:
             screen.Close()

@@ -17,6 +17,10 @@ each time), when it loads its fonts before its first frame. The bare window is m
 too: as it is, and with --text, drawing one "0" in the display's font (the toolkit's font set-up,
 which the plain window never does, included). The goals are the program's against the plain
 bare window.
+
+The subjects take turns in rounds, each round started by the next subject, and every start waits
+a moment first: the start before has ended, and the server and the window manager are done with
+its window before the next program starts, so that no subject's start pays for the one before.
 """
 
 import argparse
@@ -40,6 +44,7 @@ TICK_MS = 1000 / os.sysconf("SC_CLK_TCK")
 PAINT_LIMIT = 1.10  # first frame and first damage, against the bare window
 MEMORY_LIMIT = 1.20
 REPAINT_LIMIT = 1.3  # key press on the longest display against the short one
+SETTLE_SECONDS = 0.15  # of quiet before each start
 
 
 def CpuTicks(pid):
@@ -95,6 +100,7 @@ class Subject:
         shutil.copy2(self.executable, exe)
         x, y = ORIGIN[0] + PROBE[0], ORIGIN[1] + PROBE[1]
         screen = self.session.x
+        time.sleep(SETTLE_SECONDS)
         start = time.perf_counter()
         process = subprocess.Popen(
             [exe] + self.arguments,
@@ -126,6 +132,7 @@ class Subject:
         os.mkdir(folder)
         exe = os.path.join(folder, os.path.basename(self.executable))
         shutil.copy2(self.executable, exe)
+        time.sleep(SETTLE_SECONDS)
         result = subprocess.run(
             [tool, "150", "235", exe] + self.arguments,
             cwd=folder,
@@ -139,20 +146,28 @@ class Subject:
         return float(result.stdout.split()[-1])
 
 
+def Rounds(subjects, runs):
+    """The order of each round's starts: the subjects in turn, each round begun by the next one,
+    so that no subject always starts first or after the same one."""
+    for number in range(runs):
+        first = number % len(subjects)
+        yield subjects[first:] + subjects[:first]
+
+
 def Startup(subjects, runs, damageTool):
     """{method: {subject: [values]}} of interleaved rounds, so that drifts of the machine hit
     every subject alike."""
     table = {"first frame": {}, "first damage": {}, "memory": {}}
     for values in table.values():
         values.update({s.name: [] for s in subjects})
-    for _ in range(runs):
-        for subject in subjects:
+    for order in Rounds(subjects, runs):
+        for subject in order:
             process, seconds = subject.Start()
             WaitQuiet(process.pid)
             table["first frame"][subject.name].append(seconds * 1000)
             table["memory"][subject.name].append(RssKiB(process.pid) / 1024)
             subject.Stop(process)
-        for subject in subjects:
+        for subject in order:
             table["first damage"][subject.name].append(subject.FirstDamage(damageTool))
     return table
 
