@@ -50,6 +50,8 @@ if [ ${#missing[@]} -gt 0 ]; then
     "${missing[@]}"
 fi
 
+# What the builds wrote goes to the disk now, not while starts are timed.
+sync
 status=0
 python3 "$root/bench/startup/measure.py" "$build/app/mirukaru" \
   "$build/bench/startup/mirukaru-bare-window" \

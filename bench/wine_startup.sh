@@ -30,6 +30,8 @@ while [ $# -gt 0 ]; do
     *) args+=("$1"); shift ;;
   esac
 done
+# What the builds wrote goes to the disk now, not while starts are timed.
+sync
 python3 "$root/bench/wine_startup.py" "$build/app/mirukaru.exe" \
   "$build/tests/wine/e2e/mirukaru-wine-helper.exe" ${older[@]+"${older[@]}"} \
   ${args[@]+"${args[@]}"}
