@@ -133,6 +133,7 @@ void GiveIcons(HWND window) {
 void FirstFramePainted() {
   if (theApplication == nullptr || theApplication->Backend().iconsGiven) return;
   theApplication->Backend().iconsGiven = true;
+  theApplication->Backend().MakeIcons();
   GiveEveryWindowIcons(*theApplication);
 }
 
@@ -164,14 +165,23 @@ Application& Application::Instance() { return *theApplication; }
 
 void Application::SetIcon(const Picture& icon) {
   if (icon.IsNull()) return;
+  impl_->icon = icon;
+  // Before the first frame the picture waits, and the windows get it with the others
+  // (win32::FirstFramePainted).
+  if (!impl_->iconsGiven) return;
+  // Each window is given the new icons before the old ones go.
   const HICON oldBig = impl_->bigIcon;
   const HICON oldSmall = impl_->smallIcon;
-  impl_->bigIcon = IconOf(icon, GetSystemMetrics(SM_CXICON));
-  impl_->smallIcon = IconOf(icon, GetSystemMetrics(SM_CXSMICON));
-  // Before the first frame the windows get it with the others (win32::FirstFramePainted).
-  if (impl_->iconsGiven) GiveEveryWindowIcons(*this);
+  impl_->MakeIcons();
+  GiveEveryWindowIcons(*this);
   if (oldBig != nullptr) DestroyIcon(oldBig);
   if (oldSmall != nullptr) DestroyIcon(oldSmall);
+}
+
+void Application::Impl::MakeIcons() {
+  if (icon.IsNull()) return;
+  bigIcon = IconOf(icon, GetSystemMetrics(SM_CXICON));
+  smallIcon = IconOf(icon, GetSystemMetrics(SM_CXSMICON));
 }
 
 void Application::Impl::GiveIcons(HWND target) const {

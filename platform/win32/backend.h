@@ -112,10 +112,11 @@ HINSTANCE Instance();
 HWND ApplicationWindow();
 // The window class of every form, registered once.
 const wchar_t* FormClass();
-// The program's icon (big and small) goes to its windows once the first frame has been
-// painted: under Wine each window's icon costs milliseconds that the first frame need not
-// wait for. GiveIcons hands it to a window made after that; FirstFramePainted, called after
-// every paint, hands it to every window the first time.
+// The program's icon (big and small) is made and goes to its windows once the first frame has
+// been painted: under Wine making the icons and giving each window its own cost milliseconds
+// that the first frame need not wait for. GiveIcons hands them to a window made after that;
+// FirstFramePainted, called after every paint, makes them and hands them to every window the
+// first time.
 void GiveIcons(HWND window);
 void FirstFramePainted();
 
@@ -128,12 +129,15 @@ struct Application::Impl {
   // Forms hidden by Minimize on the program button, shown again by Restore.
   std::vector<Form*> minimized;
   std::wstring separator;
+  // The picture SetIcon was given, made into the icons after the first frame.
+  Picture icon;
   HICON bigIcon = nullptr;
   HICON smallIcon = nullptr;
   // Whether the windows have been given the icon (after the first frame).
   bool iconsGiven = false;
   bool ended = false;
 
+  void MakeIcons();
   void GiveIcons(HWND window) const;
   void ReadSeparator();
   void ReadChangedSeparator();
