@@ -19,6 +19,7 @@
 // rules' library (platform/window_rules.h), which measures through its window; the measuring
 // functions below that need the backend are in platform/text_extent.cpp.
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
