@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Installs what Mirukaru needs on Debian 12, and only what is missing. Safe to run again.
+# Installs what Mirukaru needs on Debian 12 or 13, and only what is missing. Safe to run again.
 # Runs apt-get as root, or through sudo.
 #
 #   scripts/setup.sh run    what building and running the calculator needs (scripts/run.sh)
 #   scripts/setup.sh test   that, and everything the tests use (scripts/test.sh), and in a git
 #                           checkout the repository's pre-commit hook (.githooks/)
 #   scripts/setup.sh list run|test
-#                           prints the package list of a mode and changes nothing
+#                           prints the package list of a mode and changes nothing (the
+#                           sanitizer runtime's name shows as libclang-rt-N-dev until clang is in)
 set -euo pipefail
 
 run_packages=(
@@ -18,7 +19,7 @@ run_packages=(
 )
 test_packages=(
   # unit tests, benchmarks, sanitizers, fuzzing, the format check (C++ and Python)
-  libgtest-dev libgmock-dev googletest libbenchmark-dev clang libclang-rt-14-dev clang-format
+  libgtest-dev libgmock-dev googletest libbenchmark-dev clang clang-format
   black
   # end-to-end: a real X server, a window manager, pointer control, screenshots, the
   # clipboard, the accessibility bus
@@ -28,7 +29,17 @@ test_packages=(
   locales desktop-file-utils file dpkg-dev lintian
   # the Windows build and its tests under Wine
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64
+  # Qt's Wayland platform and a compositor, as a desktop has them: the start on Wayland
+  qt6-wayland weston
 )
+
+# The sanitizer runtime of the clang that is installed: each Debian release names it by
+# clang's major version (libclang-rt-14-dev on 12, libclang-rt-19-dev on 13).
+clang_runtime() {
+  local major
+  major=$(clang -dumpversion 2>/dev/null | cut -d. -f1)
+  echo "libclang-rt-${major:-N}-dev"
+}
 
 mode=${1:-test}
 case "$mode" in
@@ -37,27 +48,36 @@ case "$mode" in
   list)
     case "${2:-}" in
       run) printf '%s\n' "${run_packages[@]}" ;;
-      test) printf '%s\n' "${run_packages[@]}" "${test_packages[@]}" ;;
+      test) printf '%s\n' "${run_packages[@]}" "${test_packages[@]}" "$(clang_runtime)" ;;
       *) echo "usage: $0 list run|test" >&2; exit 2 ;;
     esac
     exit 0 ;;
   *) echo "usage: $0 run|test|list run|test" >&2; exit 2 ;;
 esac
 
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
 
-if [ ${#missing[@]} -gt 0 ]; then
+updated=
+# install PACKAGE...: installs those of the packages that are not installed yet.
+install() {
+  local missing=() p
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -gt 0 ] || return 0
   echo "setup: installing ${missing[*]}"
-  as_root apt-get update -q
+  if [ -z "$updated" ]; then
+    as_root apt-get update -q
+    updated=1
+  fi
   as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
-fi
+}
+
+install "${packages[@]}"
+# Known only once clang is in.
+[ "$mode" = test ] && install "$(clang_runtime)"
 
 if [ "$mode" = test ]; then
   # In a git checkout, commits run the format check first (.githooks/pre-commit).

@@ -11,7 +11,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/calculator.h"
@@ -234,7 +237,10 @@ void PrintTo(const BusyRow& row, std::ostream* out) { settings_test::PrintRowNam
 
 class BusyLockTest : public testing::TestWithParam<BusyRow> {};
 
-// Each row waits the whole bound (a few seconds) before it gives up.
+// The save waits 5 seconds for another holder of the lock.
+constexpr std::chrono::seconds kLockBound{5};
+
+// Each row waits the whole bound before it gives up, and no longer than a second past it.
 TEST_P(BusyLockTest, ALockHeldPastTheBoundEndsTheSaveAndKeepsTheFile) {
   settings_test::TempFolder folder;
   const std::string path = folder.File("mirukaru.ini");
@@ -248,9 +254,28 @@ TEST_P(BusyLockTest, ALockHeldPastTheBoundEndsTheSaveAndKeepsTheFile) {
     GTEST_SKIP() << "permission bits are ignored";
   }
   ProfileFile file(path);
+  const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(WriteError(file), path + " は別のミルカル改が使用中です");
+  EXPECT_LE(std::chrono::steady_clock::now() - start, kLockBound + std::chrono::seconds(1));
   EXPECT_EQ(ReadBytes(path), "[pos]\ntop=5\n");
   EXPECT_EQ(settings_test::EntryCount(folder.Path()), entries);
+}
+
+// Another holder that lets go within the bound is waited out (this takes 2 seconds).
+TEST(SaveLockWaitTest, ALockHeldForTwoSecondsIsWaitedOutAndTheSaveLands) {
+  settings_test::TempFolder folder;
+  const std::string path = folder.File("mirukaru.ini");
+  WriteBytes(path, "[pos]\ntop=5\n");
+  auto holder = std::make_unique<ForeignLock>(folder.File(".mirukaru.ini.lock"));
+  ASSERT_TRUE(holder->Held());
+  std::thread release([&holder] {
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    holder.reset();
+  });
+  ProfileFile file(path);
+  EXPECT_EQ(WriteError(file), "");
+  release.join();
+  EXPECT_EQ(ReadBytes(path), "[pos]\ntop=1\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, BusyLockTest,

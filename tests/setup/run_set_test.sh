@@ -14,9 +14,10 @@ if [ -z "$fresh" ]; then
   exit 1
 fi
 bad=0
-for tool in xvfb xauth openbox xdotool imagemagick clang clang-14 libclang-rt-14-dev \
-  libgtest-dev libbenchmark-dev wine wine64 g++-mingw-w64-x86-64-posix locales dpkg-dev; do
-  if grep -qx "$tool" <<<"$fresh"; then
+for tool in xvfb xauth openbox xdotool imagemagick 'clang(-[0-9]+)?' 'libclang-rt-[0-9]+-dev' \
+  libgtest-dev libbenchmark-dev wine wine64 g++-mingw-w64-x86-64-posix locales dpkg-dev \
+  qt6-wayland weston; do
+  if grep -qxE "$tool" <<<"$fresh"; then
     echo "the start command would install $tool" >&2
     bad=1
   fi
