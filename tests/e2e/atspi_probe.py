@@ -37,6 +37,11 @@ def Walk(element, depth=0):
             yield from Walk(child, depth + 1)
 
 
+# Roles by the names older AT-SPI gives them: from at-spi2-core 2.50 on (Debian 13) the push
+# button's role is named "button", the same role.
+ROLE_NAMES = {Atspi.Role.PUSH_BUTTON: "push button"}
+
+
 def Describe(element, depth):
     text = None
     iface = element.get_text_iface()
@@ -48,7 +53,7 @@ def Describe(element, depth):
         actions = [action.get_action_name(i) for i in range(action.get_n_actions())]
     states = [Atspi.StateType(s).value_nick for s in element.get_state_set().get_states()]
     return {
-        "role": element.get_role_name(),
+        "role": ROLE_NAMES.get(element.get_role()) or element.get_role_name(),
         "name": element.get_name(),
         "text": text,
         "states": states,
