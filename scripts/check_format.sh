@@ -26,6 +26,12 @@ if [ "$(major black)" != "$black_major" ]; then
   check_python=
 fi
 
+# black keeps its cache in a folder of this run, not in the user's home.
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export BLACK_CACHE_DIR=$work/black
+report=$work/report
+
 # The layer test's trees are data (include lines to be judged), not sources.
 mapfile -t sources < <(git ls-files '*.cpp' '*.h' ':!:tests/layers/trees/**')
 mapfile -t python < <(git ls-files '*.py')
@@ -35,8 +41,6 @@ if [ "${1:-}" = --fix ]; then
   exit 0
 fi
 status=0
-report=$(mktemp)
-trap 'rm -f "$report"' EXIT
 if [ -n "$check_cpp" ] && ! clang-format --dry-run -Werror "${sources[@]}" 2>"$report"; then
   grep -o '^[^:]*:[0-9]*:[0-9]*: error' "$report" | cut -d: -f1 | sort -u |
     sed 's/^/not formatted: /' >&2
