@@ -89,10 +89,13 @@ bool ReadText(Reader& in, StoredText& out) {
       in.Number(0, kLargestMeasure, boxWidth) && in.Number(0, kLargestMeasure, boxHeight) &&
       in.Number(-kLargestMeasure, kLargestMeasure, out.extent.inkLeft) &&
       in.Number(-kLargestMeasure, kLargestMeasure, out.extent.inkRight) &&
+      in.Number(-kLargestMeasure, kLargestMeasure, out.extent.inkTop) &&
+      in.Number(-kLargestMeasure, kLargestMeasure, out.extent.inkBottom) &&
       in.Number(-kLargestMeasure, kLargestMeasure, out.ink.left) &&
       in.Number(-kLargestMeasure, kLargestMeasure, out.ink.top) &&
       in.Number(0, kLargestInkSide, out.ink.width) && in.Number(0, kLargestInkSide, out.ink.height);
-  if (!ok || out.extent.inkRight < out.extent.inkLeft) return false;
+  if (!ok || out.extent.inkRight < out.extent.inkLeft || out.extent.inkBottom < out.extent.inkTop)
+    return false;
   out.extent.box = {boxWidth, boxHeight};
   const size_t coverage = static_cast<size_t>(out.ink.width) * static_cast<size_t>(out.ink.height);
   if (coverage > kStoredInkBytesMost) return false;
@@ -119,6 +122,8 @@ std::string EncodeStoredTexts(const std::vector<StoredText>& texts, std::string_
     out.Number(text.extent.box.height);
     out.Number(text.extent.inkLeft);
     out.Number(text.extent.inkRight);
+    out.Number(text.extent.inkTop);
+    out.Number(text.extent.inkBottom);
     out.Number(text.ink.left);
     out.Number(text.ink.top);
     out.Number(text.ink.width);

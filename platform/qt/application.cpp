@@ -133,7 +133,7 @@ class CloseRequests final : public QAbstractNativeEventFilter {
 
 // What drew the kept texts: another toolkit version may draw them otherwise. The number is the
 // store's own version, raised when what FindTextExtent keeps changes.
-std::string StoreRenderer() { return std::string("Qt ") + qVersion() + ", ink 1"; }
+std::string StoreRenderer() { return std::string("Qt ") + qVersion() + ", ink 2"; }
 
 // The kept texts' file, read and decoded; nothing when it cannot be used.
 std::optional<std::string> ReadStoredTexts(bool& kept) {

@@ -19,19 +19,6 @@ namespace {
 
 constexpr int kTextFlags = Qt::TextShowMnemonic | Qt::TextExpandTabs;
 
-// A text is laid out from the left of its box; the label places the box (TextBoxLeft).
-int VerticalAlignmentOf(const Label& label) {
-  switch (label.VAlign()) {
-    case VerticalAlign::Top:
-      return Qt::AlignTop;
-    case VerticalAlign::Center:
-      return Qt::AlignVCenter;
-    case VerticalAlign::Bottom:
-      return Qt::AlignBottom;
-  }
-  return Qt::AlignTop;
-}
-
 // The coverage of the inked columns `left` to `right` - 1 of `picture`, in the rows they touch;
 // placed against the layout box, which starts `room` pixels in.
 TextInk InkOf(const QImage& picture, int left, int right, int room) {
@@ -50,20 +37,6 @@ TextInk InkOf(const QImage& picture, int left, int right, int room) {
       ink.coverage.push_back(static_cast<uint8_t>(qAlpha(line[x])));
   }
   return ink;
-}
-
-// Where a text's layout box starts below its label's top, as the toolkit places a text of
-// the box's height in the label's rows.
-int BoxTop(const Label& label, const TextExtent& extent) {
-  switch (label.VAlign()) {
-    case VerticalAlign::Top:
-      return 0;
-    case VerticalAlign::Center:
-      return (label.Height() - extent.box.height) / 2;
-    case VerticalAlign::Bottom:
-      return label.Height() - extent.box.height;
-  }
-  return 0;
 }
 
 // Draws a kept ink in the label's colour, its layout box's top left at `box`.
@@ -163,9 +136,18 @@ TextExtent FindTextExtent(const FontDescription& font, std::string_view text, Te
   }
   const int width = picture.width(), height = picture.height();
   std::vector<QRgb> inked(static_cast<size_t>(width), 0);
+  int top = height, bottom = 0;
   for (int y = 0; y < height; ++y) {
     const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
-    for (int x = 0; x < width; ++x) inked[static_cast<size_t>(x)] |= line[x];
+    bool solid = false;
+    for (int x = 0; x < width; ++x) {
+      inked[static_cast<size_t>(x)] |= line[x];
+      solid |= qAlpha(line[x]) >= kSolidCoverage;
+    }
+    if (solid) {
+      top = std::min(top, y);
+      bottom = y + 1;
+    }
   }
   const auto touched = [](QRgb pixel) { return qAlpha(pixel) != 0; };
   const auto first = std::find_if(inked.begin(), inked.end(), touched);
@@ -178,6 +160,11 @@ TextExtent FindTextExtent(const FontDescription& font, std::string_view text, Te
   const int right = static_cast<int>(inked.rend() - last);
   extent.inkLeft = left - room;
   extent.inkRight = right - room;
+  // The body of the ink ends at the last line's baseline.
+  const int baseline = metrics.ascent() +
+                       static_cast<int>(measured.count(QLatin1Char('\n'))) * metrics.lineSpacing();
+  extent.inkBottom = std::min(bottom - room, baseline);
+  extent.inkTop = std::min(top - room, extent.inkBottom);
   if (ink != nullptr) *ink = InkOf(picture, left, right, room);
   return extent;
 }
@@ -187,20 +174,22 @@ void DrawLabel(QPainter& painter, const Label& label) {
   if (label.Background()) painter.fillRect(rect, qt::ToQColor(*label.Background()));
   if (label.Text().empty()) return;
   const TextExtent extent = MeasureTextExtent(label.Font(), label.Text());
-  const QRect box(TextBoxLeft(label.Bounds(), label.HAlign(), extent), rect.top(), extent.box.width,
-                  rect.height());
+  // The text is laid out from the top left of its box, as when its extent was found; the
+  // label places the box by its ink.
+  const QRect box(TextBoxLeft(label.Bounds(), label.HAlign(), extent),
+                  TextBoxTop(label.Bounds(), label.VAlign(), extent), extent.box.width,
+                  extent.box.height);
   // A text kept from the last run is drawn from its ink until the fonts are loaded: the first
   // frame needs none (at one device pixel a pixel, where the ink was taken).
   if (painter.device()->devicePixelRatio() == 1) {
     if (const auto ink = InkBeforeFonts(label.Font(), label.Text())) {
-      DrawInk(painter, {box.left(), rect.top() + BoxTop(label, extent)}, *ink,
-              qt::ToQColor(label.TextColor()));
+      DrawInk(painter, box.topLeft(), *ink, qt::ToQColor(label.TextColor()));
       return;
     }
   }
   painter.setFont(qt::QtFont(label.Font()));
   painter.setPen(qt::ToQColor(label.TextColor()));
-  painter.drawText(box, Qt::AlignLeft | VerticalAlignmentOf(label) | Qt::TextDontClip | kTextFlags,
+  painter.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip | kTextFlags,
                    qt::ToQString(label.Text()));
 }
 

@@ -18,11 +18,12 @@ using platform::StoredText;
 constexpr std::string_view kRenderer = "Qt 6.4.2, ink 1";
 
 std::vector<StoredText> SomeTexts() {
-  StoredText zero{{"ＭＳ 明朝", 21, true, true}, "0", {{11, 21}, 1, 13}, {}};
+  StoredText zero{{"ＭＳ 明朝", 21, true, true}, "0", {{11, 21}, 1, 13, 3, 5}, {}};
   zero.ink = {1, 3, 12, 2, {0, 17,  255, 255, 3, 0, 9, 128, 255, 64, 1, 0,
                             4, 255, 255, 0,   0, 0, 0, 0,   90,  91, 2, 1}};
   // A slant that reaches left of the box, and a text without ink.
-  StoredText tail{{"ＭＳ 明朝", 9, true, true}, "…12345678901234567890", {{97, 9}, -1, 99}, {}};
+  StoredText tail{
+      {"ＭＳ 明朝", 9, true, true}, "…12345678901234567890", {{97, 9}, -1, 99, 0, 1}, {}};
   tail.ink = {-1, 0, 100, 1, std::vector<std::uint8_t>(100, 200)};
   const StoredText blank{{"IPAPGothic", 12, false, false}, "  ", {{6, 12}, 0, 0}, {}};
   return {zero, tail, blank};
@@ -86,6 +87,9 @@ INSTANTIATE_TEST_SUITE_P(
         OutOfBoundsCase{
             "InkEndingBeforeItStarts",
             [](auto& texts) { texts[0].extent.inkRight = texts[0].extent.inkLeft - 1; }},
+        OutOfBoundsCase{
+            "InkRowsEndingBeforeTheyStart",
+            [](auto& texts) { texts[0].extent.inkBottom = texts[0].extent.inkTop - 1; }},
         OutOfBoundsCase{"LongerFamilyThanAnyFont",
                         [](auto& texts) { texts[0].font.family = std::string(257, 'F'); }},
         OutOfBoundsCase{"LongerTextThanAnyLabel",
