@@ -22,6 +22,7 @@ class NoDisplay(unittest.TestCase):
             ("dead", {"DISPLAY": ":9999"}, ":9999"),
             ("xcb_chosen", {"DISPLAY": ":9999", "QT_QPA_PLATFORM": "xcb"}, ":9999"),
             ("wayland_without_x", wayland, "wayland"),
+            ("wayland_socket_missing", {"WAYLAND_DISPLAY": "nowhere"}, "nowhere"),
         ]:
             with self.subTest(name):
                 result = subprocess.run(
