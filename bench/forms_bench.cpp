@@ -5,7 +5,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QWindow>
 #include <string>
 
 #include "forms/Unit1.h"
@@ -15,6 +17,15 @@
 #include "settings/settings.h"
 
 namespace {
+
+// The form shown and exposed, so that a repaint draws: the offscreen platform exposes a window
+// shown once its events have been handled.
+void ShowExposed(TForm1& form) {
+  form.Show();
+  while (form.Backend().windowHandle() == nullptr || !form.Backend().windowHandle()->isExposed()) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+}
 
 // The window reads and writes its settings; keep them out of the build tree.
 settings::SettingsFile BenchSettings() {
@@ -26,7 +37,7 @@ settings::SettingsFile BenchSettings() {
 // length it names.
 void BM_DigitAndBackKeysWithRepaints(benchmark::State& state) {
   TForm1 form(platform::Application::Instance(), BenchSettings());
-  form.Show();
+  ShowExposed(form);
   const auto length = static_cast<size_t>(state.range(0));
   form.SetDisplayText(core::Text(std::string(length, '9')));
   const QRect display = platform::qt::ToQRect(form.ekisyou->Bounds());
@@ -45,7 +56,7 @@ BENCHMARK(BM_DigitAndBackKeysWithRepaints)->Arg(1)->Arg(100000);
 // fit tries (here it fits at 12 px), then the display repaints.
 void BM_NewResultFittedAndRepainted(benchmark::State& state) {
   TForm1 form(platform::Application::Instance(), BenchSettings());
-  form.Show();
+  ShowExposed(form);
   unsigned long long serial = 0;
   for (auto _ : state) {
     form.SetDisplayText(core::Text("0." + std::to_string(100000000000000ULL + ++serial * 7919)));
@@ -56,7 +67,7 @@ BENCHMARK(BM_NewResultFittedAndRepainted);
 
 void BM_InvertKeyPair(benchmark::State& state) {
   TForm1 form(platform::Application::Instance(), BenchSettings());
-  form.Show();
+  ShowExposed(form);
   for (auto _ : state) {
     form.InvertKey(*form.Label20);
     form.InvertKey(*form.Label20);
