@@ -39,6 +39,10 @@ struct Accessible {
   enum class Role { None, Button, StaticText };
   Role role = Role::None;
   std::string name;
+  // Set for a name that follows a text held elsewhere (the display's whole text, which may be
+  // megabytes): the name is read from it whenever a client asks, in place of `name`, so that
+  // nothing is copied while nobody listens.
+  std::function<std::string_view()> readName = nullptr;
 };
 
 class Label {
@@ -84,6 +88,10 @@ class Label {
 
   const Accessible& Accessibility() const { return accessible_; }
   void SetAccessibility(Accessible accessible) { accessible_ = std::move(accessible); }
+  // The name a client reads now: the one read through readName, or the fixed one.
+  std::string_view AccessibleName() const {
+    return accessible_.readName ? accessible_.readName() : std::string_view(accessible_.name);
+  }
 
   Handler OnClick;
   Handler OnMouseDown;
