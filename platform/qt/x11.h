@@ -74,9 +74,11 @@ class CloseRequestWatch {
 // While it exists, the toolkit's own failure to reach the window system (its warnings of a
 // display it could not connect to or a platform it could not load, then the fatal message
 // after which it would abort) ends the program with one line on stderr, such as
-// "mirukaru: cannot open display :5", and status 1. The toolkit opens the only connection to
-// the display; nothing is tried beforehand. Made just before the QApplication, gone once it
-// exists: the toolkit's platform messages held back meanwhile are passed on then.
+// "mirukaru: cannot open display :5", and status 1: a display named but dead, or a Wayland
+// socket there that no compositor answers (what can be seen without connecting the window
+// system's choice finds first: platform/qt/window_system.h). The toolkit opens the only
+// connection to the display. Made just before the QApplication, gone once it exists: the
+// toolkit's platform messages held back meanwhile are passed on then.
 class DisplayFailureWatch {
  public:
   DisplayFailureWatch();
