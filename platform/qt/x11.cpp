@@ -207,10 +207,8 @@ void CatchStartFailure(QtMsgType type, const QMessageLogContext& context, const 
     std::fflush(stderr);
     std::_Exit(1);
   }
-  if (!category.startsWith("qt.qpa.")) {
-    if (messages.previous != nullptr) messages.previous(type, context, text);
-    return;
-  }
+  // Every message is held, not only the platform's own: the Wayland platform reports a socket
+  // that nobody answers as a plain warning.
   const std::lock_guard<std::mutex> hold(messages.lock);
   if (category == "qt.qpa.xcb" && text.startsWith(QLatin1String("could not connect to display"))) {
     messages.xcbFailed = true;

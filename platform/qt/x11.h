@@ -78,7 +78,7 @@ class CloseRequestWatch {
 // socket there that no compositor answers (what can be seen without connecting the window
 // system's choice finds first: platform/qt/window_system.h). The toolkit opens the only
 // connection to the display. Made just before the QApplication, gone once it exists: the
-// toolkit's platform messages held back meanwhile are passed on then.
+// toolkit's messages held back meanwhile are passed on then.
 class DisplayFailureWatch {
  public:
   DisplayFailureWatch();
