@@ -224,14 +224,6 @@ void TForm1::SaveOnce() {
   settings::Save(settingsFile_, calc_, *this);
 }
 
-void TForm1::TextsMeasuredAgain() {
-  markInk_.reset();
-  for (platform::Label* mark : {mainasu, plus}) {
-    if (mark->Visible()) FitSignMark(*mark);
-  }
-  SetDisplayText(std::move(displayText_));
-}
-
 void TForm1::SetDisplayText(core::Text text) {
   displayText_ = std::move(text);
   const auto measure = [this](std::string_view utf8, int pixelSize) {

@@ -22,7 +22,6 @@
 // rules' library (platform/window_rules.h), which measures through its window; the measuring
 // functions below that need the backend are in platform/text_extent.cpp.
 
-#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -103,8 +102,6 @@ class Label {
 
   // The size the text needs, in the label's font.
   Size TextSize() const;
-  // An auto-sized label takes the size its text measures now.
-  void FitAgain() { Refit(); }
 
  private:
   void Repaint(const Rect& area) const;
@@ -150,22 +147,6 @@ struct TextExtent {
   friend bool operator==(const TextExtent&, const TextExtent&) = default;
 };
 
-// The ink of a text drawn as a label draws it, in black on a clear picture at one device pixel
-// a window pixel: how much of each pixel it covers (0 to 255), row by row, in the rectangle of
-// the pixels it touches. `left` and `top` are that rectangle's place against the top left of
-// the text's layout box. What a backend that draws its labels' texts from their ink keeps of a
-// text it has measured (the Qt backend, until the fonts are loaded); empty for the others.
-struct TextInk {
-  int left = 0;
-  int top = 0;
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint8_t> coverage;
-
-  bool IsEmpty() const { return width <= 0 || height <= 0; }
-  friend bool operator==(const TextInk&, const TextInk&) = default;
-};
-
 // The clear column between a right-aligned text's ink and its label's right edge.
 inline constexpr int kInkMargin = 1;
 // The coverage (of 255) from which a pixel of a text counts for the rows of its ink.
@@ -197,8 +178,7 @@ int TextBoxTop(const Rect& bounds, VerticalAlign align, const TextExtent& extent
 // ---- defined by the backend
 
 // Draws `text` as a label draws it into a picture of its own and finds the columns and rows of
-// its ink (MeasureTextExtent keeps what this finds). A backend that draws texts from their ink
-// fills `ink` too (when not null); the others leave it as it is.
-TextExtent FindTextExtent(const FontDescription& font, std::string_view text, TextInk* ink);
+// its ink (MeasureTextExtent keeps what this finds).
+TextExtent FindTextExtent(const FontDescription& font, std::string_view text);
 
 }  // namespace platform

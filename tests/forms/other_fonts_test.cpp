@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <QFontDatabase>
+#include <QFontMetrics>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <fstream>
 
@@ -37,14 +39,25 @@ QRect InkShown(const QImage& now, const QImage& before, const QRect& area) {
   return ink;
 }
 
-// The size of a label's text's ink drawn unclipped, counted as InkShown counts it.
+// The size of a label's text's ink drawn unclipped in its font, counted as InkShown counts it.
 QSize InkWhole(const platform::Label& label) {
-  platform::TextInk ink;
-  platform::FindTextExtent(label.Font(), label.Text(), &ink);
+  const QFont& font = platform::qt::QtFont(label.Font());
+  const QString text = QString::fromStdString(label.Text());
+  // Two ems of room on every side of the text's advance and of its baseline.
+  const int room = 2 * label.Font().pixelSize;
+  QImage picture(QFontMetrics(font).horizontalAdvance(text) + 2 * room, 2 * room,
+                 QImage::Format_ARGB32_Premultiplied);
+  picture.fill(Qt::transparent);
+  {
+    QPainter painter(&picture);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(QPoint(room, room), text);
+  }
   QRect whole;
-  for (int y = 0; y < ink.height; ++y) {
-    for (int x = 0; x < ink.width; ++x) {
-      if (ink.coverage[static_cast<size_t>(y * ink.width + x)] >= 0x80) whole |= QRect(x, y, 1, 1);
+  for (int y = 0; y < picture.height(); ++y) {
+    for (int x = 0; x < picture.width(); ++x) {
+      if (qAlpha(picture.pixel(x, y)) >= 0x80) whole |= QRect(x, y, 1, 1);
     }
   }
   return whole.size();
