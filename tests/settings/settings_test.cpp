@@ -323,7 +323,7 @@ INSTANTIATE_TEST_SUITE_P(
                     StateRow{"empty_display", "", "", 0, 0, {false, false, false}, 1, 2}),
     [](const testing::TestParamInfo<StateRow>& info) { return std::string(info.param.name); });
 
-TEST_F(LoadSaveTest, RestoredTextsAreNotChecked) {
+TEST_F(LoadSaveTest, TextsLoadedBackAreNotChecked) {
   WriteBytes(path_, "[buckup]\nbool=1\nekisyou=-\nekisyou_buck=x\n[display]\nminas=1\n");
   Start();
   EXPECT_TRUE(reports_.empty());
