@@ -12,7 +12,6 @@
 
 #include <functional>
 #include <string>
-#include <vector>
 
 #include "core/calculator.h"
 #include "core/keys.h"
@@ -193,12 +192,6 @@ class TForm1 : public platform::Form, public core::Display, public settings::Win
   platform::Label* MarkLabel(core::Indicator which) const;
   void SaveOnce();
 
-  // A keyboard key down (by its physical code) and the face key it shows pressed.
-  struct KeyHeld {
-    unsigned key;
-    platform::Label* label;
-  };
-  std::vector<KeyHeld> keysDown_;
   // The width of the display's continuation mark, once measured.
   int markWidth_ = -1;
 

@@ -101,7 +101,7 @@ struct Form::Impl : public QWidget {
   void SetTopmost(bool on);
   void InvertKey(const Label& label);
   void SetShape(const QRegion& region, bool redraw);
-  void StartWindowDrag();
+  void StartWindowDrag(QPoint travel);
   void RunModal(Form* above);
   void Invalidate(const QRect& area);
   void SetBackground(QColor color);

@@ -183,7 +183,7 @@ void Form::InvertLabel(const Label& label) { impl_->InvertKey(label); }
 void Form::SetShape(const Shape& shape, bool redraw) {
   impl_->SetShape(qt::ToRegion(shape), redraw);
 }
-void Form::StartWindowDrag() { impl_->StartWindowDrag(); }
+void Form::StartWindowDrag(Point travel) { impl_->StartWindowDrag(qt::ToQPoint(travel)); }
 void Form::RunModal(Form* owner) { impl_->RunModal(owner); }
 bool Form::InModalLoop() const { return impl_->modalLoop != nullptr; }
 Picture Form::Surface() const { return qt::FromImage(impl_->SurfaceImage()); }
@@ -316,10 +316,18 @@ QImage Form::Impl::GrabScreen(const QRect& global) const {
       .toImage();
 }
 
-void Form::Impl::StartWindowDrag() {
-  if (QWindow* window = windowHandle(); window != nullptr && window->startSystemMove()) return;
-  manualDrag_ = true;
+void Form::Impl::StartWindowDrag(QPoint travel) {
+  if (qt::MoveWithPointer(*this, mapFromGlobal(pressGlobal_), travel)) return;
+  // Elsewhere the window catches up with the pointer's way since the press, and the system's
+  // move follows the pointer from where it is now.
   dragOffset_ = pressGlobal_ - pos();
+  move(pos() + travel);
+  const bool x11 = QGuiApplication::platformName() == QLatin1String("xcb");
+  QWindow* window = windowHandle();
+  if (!x11 && window != nullptr && window->startSystemMove()) return;
+  // Without a window manager that moves windows: moved here until the release, keeping the
+  // pointer where it pressed on the window.
+  manualDrag_ = true;
 }
 
 void Form::Impl::RunModal(Form* above) {

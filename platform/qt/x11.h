@@ -1,13 +1,16 @@
 #pragma once
 
 // What the X Window System needs beyond Qt: the atoms the program's own requests name, the
-// name the task bar and Alt+Tab show, a window without a task-bar entry, and one line instead
-// of the toolkit's story when no display can be reached.
+// name the task bar and Alt+Tab show, a window without a task-bar entry, the window manager's
+// move of a dragged window, and one line instead of the toolkit's story when no display can
+// be reached.
 //
-// Who calls it: the Qt backend's Form (the task-bar title, the entry) and Application (the
-// atoms as the toolkit has connected and in its native event filter, the watch on the
-// toolkit's connection around making the QApplication). All but the watch do nothing off X11.
+// Who calls it: the Qt backend's Form (the task-bar title, the entry, the drag) and
+// Application (the atoms as the toolkit has connected and in its native event filter, the
+// watch on the toolkit's connection around making the QApplication). All but the watch do
+// nothing off X11.
 
+#include <QPoint>
 #include <QString>
 #include <cstdint>
 #include <string>
@@ -26,6 +29,8 @@ enum class Atom {
   kNetWmStateSkipPager,
   kWmProtocols,
   kWmDeleteWindow,
+  kNetSupported,
+  kNetWmMoveResize,
 };
 
 // Asks the server for every Atom at once and does not wait for the answer: called as soon as
@@ -43,6 +48,14 @@ std::uint32_t KnownAtom(Atom which);
 void PublishTaskBarTitle(QWidget& window, const QString& title);
 // No task-bar or pager entry for the window; call before each mapping (showing).
 void SkipTaskBar(QWidget& window);
+
+// Moves the window by `travel` (window pixels: the pointer's way since the button went down at
+// `press`) and then lets the window manager move it with the pointer until the left button's
+// release, from where the pointer was after that way: the pointer keeps its place on the
+// window, and the window manager, which moves a window only at a motion after it took the
+// pointer, starts from the right place. False (and nothing done) off X11 or without a window
+// manager that moves windows (_NET_WM_MOVERESIZE).
+bool MoveWithPointer(QWidget& window, QPoint press, QPoint travel);
 
 // While it exists, the toolkit's own failure to reach the window system (its warnings of a
 // display it could not connect to or a platform it could not load, then the fatal message
