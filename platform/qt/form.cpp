@@ -526,15 +526,20 @@ void Form::Impl::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void Form::Impl::mouseMoveEvent(QMouseEvent* event) {
+  const Qt::MouseButtons buttons = event->buttons();
   if (manualDrag_) {
-    if (event->buttons().testFlag(Qt::LeftButton)) {
+    if (buttons.testFlag(Qt::LeftButton)) {
       move(event->globalPosition().toPoint() - dragOffset_);
     } else {
       manualDrag_ = false;
     }
     return;
   }
-  owner.MouseMove(qt::FromQPoint(event->position().toPoint()), event->buttons() != Qt::NoButton);
+  unsigned held = kNoButtonHeld;
+  if (buttons.testFlag(Qt::LeftButton)) held |= kLeftHeld;
+  if (buttons.testFlag(Qt::RightButton)) held |= kRightHeld;
+  if (buttons.testFlag(Qt::MiddleButton)) held |= kMiddleHeld;
+  owner.MouseMove(qt::FromQPoint(event->position().toPoint()), held);
 }
 
 void Form::Impl::leaveEvent(QEvent* event) {
