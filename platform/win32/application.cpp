@@ -119,6 +119,37 @@ namespace win32 {
 
 HINSTANCE Instance() { return GetModuleHandleW(nullptr); }
 
+int ScaleOf(UINT dpi) { return std::max(1, static_cast<int>((dpi + kBaseDpi / 2) / kBaseDpi)); }
+
+UINT SystemDpi() {
+  static const UINT dpi = [] {
+    HDC screen = GetDC(nullptr);
+    const int found = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSX) : 0;
+    if (screen != nullptr) ReleaseDC(nullptr, screen);
+    return found > 0 ? static_cast<UINT>(found) : kBaseDpi;
+  }();
+  return dpi;
+}
+
+UINT WindowDpi(HWND window) {
+  // Loaded by name: Windows before 10 has no such call, and the program starts there too.
+  using GetDpi = UINT(WINAPI*)(HWND);
+  static const auto getDpi = reinterpret_cast<GetDpi>(reinterpret_cast<void (*)(void)>(
+      GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+  const UINT dpi = getDpi != nullptr && window != nullptr ? getDpi(window) : 0;
+  return dpi != 0 ? dpi : SystemDpi();
+}
+
+POINT ToScreenPixels(Point place) {
+  const int scale = ScaleOf(SystemDpi());
+  return {place.x * scale, place.y * scale};
+}
+
+Point FromScreenPixels(POINT pixels) {
+  const int scale = ScaleOf(SystemDpi());
+  return {DivideDown(pixels.x, scale), DivideDown(pixels.y, scale)};
+}
+
 HWND ApplicationWindow() {
   return theApplication != nullptr ? theApplication->Backend().window : nullptr;
 }
@@ -243,7 +274,23 @@ void Application::HideAllForms() {
 }
 
 Rect Application::PrimaryScreen() const {
-  return {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  const Point size =
+      win32::FromScreenPixels({GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)});
+  return {0, 0, size.x, size.y};
+}
+
+// Through the screen's own pixels, each way rounded to the nearest.
+Point Application::StoredPlace(Point place) const {
+  const POINT pixels = win32::ToScreenPixels(place);
+  const auto dpi = static_cast<int>(win32::SystemDpi());
+  auto Convert = [dpi](int v) { return MulDiv(v, static_cast<int>(win32::kBaseDpi), dpi); };
+  return {Convert(pixels.x), Convert(pixels.y)};
+}
+
+Point Application::PlaceFromStored(Point stored) const {
+  const auto dpi = static_cast<int>(win32::SystemDpi());
+  auto Convert = [dpi](int v) { return MulDiv(v, dpi, static_cast<int>(win32::kBaseDpi)); };
+  return win32::FromScreenPixels({Convert(stored.x), Convert(stored.y)});
 }
 
 std::string Application::DecimalSeparator() const { return win32::Utf8(impl_->separator); }

@@ -241,8 +241,16 @@ void DrawLabelText(HDC dc, const FontDescription& font, const std::wstring& text
 
 }  // namespace
 
-void DrawLabel(HDC dc, const Label& label) {
-  const Rect bounds = label.Bounds();
+FontDescription Scaled(FontDescription font, int scale) {
+  font.pixelSize *= scale;
+  return font;
+}
+
+void DrawLabel(HDC dc, const Label& label, int scale) {
+  const Rect logical = label.Bounds();
+  const Rect bounds{logical.left * scale, logical.top * scale, logical.width * scale,
+                    logical.height * scale};
+  const FontDescription font = Scaled(label.Font(), scale);
   RECT rect{bounds.left, bounds.top, bounds.Right(), bounds.Bottom()};
   if (const auto& background = label.Background()) {
     HBRUSH brush = CreateSolidBrush(RGB(background->red, background->green, background->blue));
@@ -252,11 +260,11 @@ void DrawLabel(HDC dc, const Label& label) {
   if (label.Text().empty()) return;
   const std::wstring text = Wide(label.Text());
   // The text is laid out from the left of its box; the label places the box by its ink.
-  const TextExtent extent = MeasureTextExtent(label.Font(), label.Text());
+  const TextExtent extent = MeasureTextExtent(font, label.Text());
   RECT box{TextBoxLeft(bounds, label.HAlign(), extent), rect.top, 0, rect.bottom};
   box.right = box.left + extent.box.width;
-  const int spacing = SetTextCharacterExtra(dc, BoldSpacing(label.Font()));
-  HGDIOBJ old = SelectObject(dc, FontFor(label.Font()));
+  const int spacing = SetTextCharacterExtra(dc, BoldSpacing(font));
+  HGDIOBJ old = SelectObject(dc, FontFor(font));
   const Color color = label.TextColor();
   SetTextColor(dc, RGB(color.red, color.green, color.blue));
   SetBkMode(dc, TRANSPARENT);
@@ -269,7 +277,7 @@ void DrawLabel(HDC dc, const Label& label) {
   }
   const int saved = SaveDC(dc);
   IntersectClipRect(dc, bounds.left, bounds.top, bounds.Right(), bounds.Bottom());
-  DrawLabelText(dc, label.Font(), text, box, flags);
+  DrawLabelText(dc, font, text, box, flags);
   RestoreDC(dc, saved);
   SelectObject(dc, old);
   SetTextCharacterExtra(dc, spacing);
