@@ -12,9 +12,10 @@
 //   form.cpp         Form: a WS_POPUP window of a CS_DBLCLKS class owned by the application
 //                    window, a retained surface (a DIB section), its messages turned into the
 //                    window rules' events, key inversion with PATINVERT, outlines with
-//                    SetWindowRgn, the drag with WM_SYSCOMMAND 0xF012
-//   text.cpp         UTF-8 <-> UTF-16, the fonts by their system names (with a Japanese
-//                    fallback), measuring and drawing label texts
+//                    SetWindowRgn, the drag with WM_SYSCOMMAND 0xF012, no input context; all
+//                    of it at the whole scale of its screen's DPI (WM_DPICHANGED)
+//   text.cpp         the fonts by their system names (with a Japanese fallback), measuring
+//                    and drawing label texts (UTF-8 <-> UTF-16: unicode/utf.h)
 //   hints.cpp        the tool-tip window that shows the hints the window rules ask for
 //   popup_menu.cpp   PopupMenu and MenuItem over TrackPopupMenu
 //   button.cpp       Button: an owner-drawn push button with the OK tick
@@ -41,6 +42,7 @@
 #include "platform/label.h"
 #include "platform/popup_menu.h"
 #include "platform/types.h"
+#include "unicode/utf.h"
 
 namespace platform::win32 {
 
@@ -48,8 +50,9 @@ class FormAccessible;
 
 // ---- text.cpp
 
-std::wstring Wide(std::string_view utf8);
-std::string Utf8(std::wstring_view wide);
+// UTF-8 <-> UTF-16 at the boundary of the Windows calls.
+using unicode::Utf8;
+using unicode::Wide;
 
 // The font for `wanted`, made once and kept for the life of the process. The family is asked
 // for by its system name; when the system has no such family, a Japanese font it does have

@@ -1,6 +1,6 @@
-// Texts and fonts of the Win32 backend: UTF-8 <-> UTF-16 at the boundary of the Windows calls,
-// the fonts by the names the windows give (CreateFontW, with a Japanese stand-in when the
-// system lacks one), and finding where a label text's ink lies and drawing it with DrawTextW.
+// Texts and fonts of the Win32 backend: the fonts by the names the windows give (CreateFontW, with
+// a Japanese stand-in when the system lacks one), and finding where a label text's ink lies and
+// drawing it with DrawTextW.
 //
 // Who calls it: the other files of platform/win32 and, through label.h, the forms.
 
@@ -74,25 +74,6 @@ HDC MeasuringDc() {
 }
 
 }  // namespace
-
-std::wstring Wide(std::string_view utf8) {
-  if (utf8.empty()) return {};
-  const int length =
-      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring wide(static_cast<size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), length);
-  return wide;
-}
-
-std::string Utf8(std::wstring_view wide) {
-  if (wide.empty()) return {};
-  const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
-                                         nullptr, 0, nullptr, nullptr);
-  std::string utf8(static_cast<size_t>(length), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), length,
-                      nullptr, nullptr);
-  return utf8;
-}
 
 std::mutex& FontLock() {
   static std::mutex lock;
