@@ -106,10 +106,8 @@ BOOL CALLBACK CloseBox(HWND window, LPARAM) {
 // The application window and every form whose window is made get the program's icon.
 void GiveEveryWindowIcons(Application& app) {
   app.Backend().GiveIcons(app.Backend().window);
-  for (WindowRules* window : app.Rules().Windows()) {
-    if (const HWND made = static_cast<Form*>(window)->Backend().window) {
-      app.Backend().GiveIcons(made);
-    }
+  for (Form* form : app.Backend().forms) {
+    if (const HWND made = form->Backend().window) app.Backend().GiveIcons(made);
   }
 }
 
@@ -236,7 +234,7 @@ void Application::ShowError(const std::string& message) {
   // The box belongs to the main form while it shows (the application window before), so that
   // the system keeps it above whatever is clicked; it takes the keyboard as it opens. All
   // forms are disabled while it is open.
-  auto* owner = static_cast<Form*>(rules_.ModalOwner(nullptr));
+  const Form* owner = impl_->FormOf(rules_.ModalOwner(nullptr));
   const HWND ownerWindow = owner != nullptr ? owner->Backend().window : impl_->window;
   BeginModal(nullptr);
   rules_.ErrorBoxOpened();
@@ -269,7 +267,7 @@ void Application::CloseErrorBoxes() { EnumThreadWindows(GetCurrentThreadId(), Cl
 void Application::EndMessageLoop() { PostQuitMessage(0); }
 
 void Application::HideAllForms() {
-  for (WindowRules* window : rules_.Windows()) static_cast<Form*>(window)->Hide();
+  for (Form* form : impl_->forms) form->Hide();
   ShowWindow(impl_->window, SW_HIDE);
 }
 
@@ -357,6 +355,13 @@ void Application::Impl::ReadChangedSeparator() {
   }
 }
 
+Form* Application::Impl::FormOf(const WindowRules* window) const {
+  for (Form* form : forms) {
+    if (form == window) return form;
+  }
+  return nullptr;
+}
+
 void Application::Impl::ShowProgramButton() {
   SetWindowTextW(window, win32::Wide(theApplication->Title()).c_str());
   if (IsWindowVisible(window)) return;
@@ -371,8 +376,7 @@ void Application::Impl::ShowProgramButton() {
 
 void Application::Impl::Minimize() {
   minimized.clear();
-  for (WindowRules* window : theApplication->Rules().Windows()) {
-    auto* form = static_cast<Form*>(window);
+  for (Form* form : forms) {
     if (!form->IsVisible()) continue;
     minimized.push_back(form);
     ShowWindow(form->Backend().window, SW_HIDE);
@@ -421,8 +425,9 @@ LRESULT Application::Impl::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       // The application window itself takes no input: its activation goes on to the form.
       if (LOWORD(wParam) != WA_INACTIVE && !IsIconic(window)) {
         Form* target = nullptr;
-        for (WindowRules* window : app.Rules().Windows()) {
-          if (window->IsVisible() && window->IsEnabled()) target = static_cast<Form*>(window);
+        for (Form* form : forms) {
+          const WindowRules& rules = *form;
+          if (rules.IsVisible() && rules.IsEnabled()) target = form;
         }
         if (target != nullptr) SetActiveWindow(target->Backend().window);
         return 0;

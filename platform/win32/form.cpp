@@ -218,11 +218,13 @@ Form::Form(Application& app, std::string title, Kind kind)
   // then, which is start-up time the calculator's first frame need not wait for.
   if (kind == Kind::Main) impl_->Create();
   app.Rules().AddWindow(this);
+  app.Backend().forms.push_back(this);
 }
 
 Form::~Form() {
   if (impl_->inModal) impl_->modalDone = true;
   app_.Rules().RemoveWindow(this);
+  std::erase(app_.Backend().forms, this);
   std::erase(app_.Backend().minimized, this);
 }
 
