@@ -140,7 +140,9 @@ void TForm1::CreateLabels() {
   ekisyou->SetAlignment(platform::HorizontalAlign::Right, platform::VerticalAlign::Top);
   ekisyou->SetHint("液晶 表示");
   ekisyou->SetText("0");
-  ekisyou->SetAccessibility({platform::Accessible::Role::StaticText, "0"});
+  // Told whole to an accessibility client, however it is drawn, read when the client asks.
+  ekisyou->SetAccessibility(
+      {platform::Accessible::Role::StaticText, {}, [this] { return displayText_.View(); }});
   ekisyou->OnClick = [this](platform::Label& sender) { ekisyouClick(sender); };
 
   mainasu = &AddLabel("mainasu");
@@ -237,11 +239,6 @@ void TForm1::SaveOnce() {
   settings::Save(settingsFile_, calc_, *this);
 }
 
-void TForm1::TextsMeasuredAgain() {
-  markWidth_ = -1;
-  SetDisplayText(std::move(displayText_));
-}
-
 void TForm1::SetDisplayText(core::Text text) {
   displayText_ = std::move(text);
   const auto measure = [this](std::string_view utf8, int pixelSize) {
@@ -263,9 +260,6 @@ void TForm1::SetDisplayText(core::Text text) {
                                                                 : platform::VerticalAlign::Center);
   }
   ekisyou->SetText(fit.shown);
-  // Told whole to an accessibility client, however it is drawn.
-  ekisyou->SetAccessibility(
-      {platform::Accessible::Role::StaticText, std::string(displayText_.View())});
 }
 
 platform::Label* TForm1::MarkLabel(core::Indicator which) const {

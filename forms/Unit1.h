@@ -184,8 +184,6 @@ class TForm1 : public platform::Form, public core::Display, public settings::Win
 
  protected:
   void PaintFace(platform::Canvas& canvas) override { FormPaint(canvas); }
-  // The display's text is fitted again to what its font measures now.
-  void TextsMeasuredAgain() override;
 
  private:
   void CreateLabels();

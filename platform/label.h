@@ -19,7 +19,6 @@
 // rules' library (platform/window_rules.h), which measures through its window; the measuring
 // functions below that need the backend are in platform/text_extent.cpp.
 
-#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -40,6 +39,10 @@ struct Accessible {
   enum class Role { None, Button, StaticText };
   Role role = Role::None;
   std::string name;
+  // Set for a name that follows a text held elsewhere (the display's whole text, which may be
+  // megabytes): the name is read from it whenever a client asks, in place of `name`, so that
+  // nothing is copied while nobody listens.
+  std::function<std::string_view()> readName = nullptr;
 };
 
 class Label {
@@ -85,6 +88,10 @@ class Label {
 
   const Accessible& Accessibility() const { return accessible_; }
   void SetAccessibility(Accessible accessible) { accessible_ = std::move(accessible); }
+  // The name a client reads now: the one read through readName, or the fixed one.
+  std::string_view AccessibleName() const {
+    return accessible_.readName ? accessible_.readName() : std::string_view(accessible_.name);
+  }
 
   Handler OnClick;
   Handler OnMouseDown;
@@ -92,8 +99,6 @@ class Label {
 
   // The size the text needs, in the label's font.
   Size TextSize() const;
-  // An auto-sized label takes the size its text measures now.
-  void FitAgain() { Refit(); }
 
  private:
   void Repaint(const Rect& area) const;
@@ -132,22 +137,6 @@ struct TextExtent {
   friend bool operator==(const TextExtent&, const TextExtent&) = default;
 };
 
-// The ink of a text drawn as a label draws it, in black on a clear picture at one device pixel
-// a window pixel: how much of each pixel it covers (0 to 255), row by row, in the rectangle of
-// the pixels it touches. `left` and `top` are that rectangle's place against the top left of
-// the text's layout box. What a backend that draws its labels' texts from their ink keeps of a
-// text it has measured (the Qt backend, until the fonts are loaded); empty for the others.
-struct TextInk {
-  int left = 0;
-  int top = 0;
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint8_t> coverage;
-
-  bool IsEmpty() const { return width <= 0 || height <= 0; }
-  friend bool operator==(const TextInk&, const TextInk&) = default;
-};
-
 // The clear column between a right-aligned text's ink and its label's right edge.
 inline constexpr int kInkMargin = 1;
 
@@ -171,8 +160,7 @@ int TextBoxLeft(const Rect& bounds, HorizontalAlign align, const TextExtent& ext
 // ---- defined by the backend
 
 // Draws `text` as a label draws it into a picture of its own and finds the columns of its ink
-// (MeasureTextExtent keeps what this finds). A backend that draws texts from their ink fills
-// `ink` too (when not null); the others leave it as it is.
-TextExtent FindTextExtent(const FontDescription& font, std::string_view text, TextInk* ink);
+// (MeasureTextExtent keeps what this finds).
+TextExtent FindTextExtent(const FontDescription& font, std::string_view text);
 
 }  // namespace platform

@@ -339,7 +339,12 @@ std::string UserConfigFolder() {
   return Utf8(value);
 }
 
-FolderStatus MakeOwnerOnlyFolder(const std::string& folder) {
+struct OwnerOnlyFolder::State {
+  std::string path;
+  FolderStatus status = FolderStatus::kFailed;
+};
+
+OwnerOnlyFolder::OwnerOnlyFolder(const std::string& folder) : state_(std::make_unique<State>()) {
   // Each folder on the way, after the drive ("C:") or the share ("\\server\share").
   for (size_t end = folder.find_first_of(kPathSeparators, 1);;
        end = folder.find_first_of(kPathSeparators, end + 1)) {
@@ -349,9 +354,16 @@ FolderStatus MakeOwnerOnlyFolder(const std::string& folder) {
   }
   const DWORD attributes = GetFileAttributesW(Wide(folder).c_str());
   // The folder's permissions are inherited from %APPDATA%, the user's own (see above).
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0
-             ? FolderStatus::kReady
-             : FolderStatus::kFailed;
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    state_->path = folder;
+    state_->status = FolderStatus::kReady;
+  }
 }
+
+OwnerOnlyFolder::~OwnerOnlyFolder() = default;
+
+FolderStatus OwnerOnlyFolder::Status() const { return state_->status; }
+
+const std::string& OwnerOnlyFolder::Path() const { return state_->path; }
 
 }  // namespace settings::fs

@@ -490,7 +490,7 @@ void ProfileText::WriteBool(std::string_view section, std::string_view key, bool
 
 ProfileText ProfileFile::Read() const {
   std::string bytes;
-  if (fs::ReadWholeFile(path_, bytes) != fs::ReadStatus::kRead) bytes.clear();
+  if (fs::ReadWholeFile(reachedAs_, bytes) != fs::ReadStatus::kRead) bytes.clear();
   return ProfileText(std::move(bytes));
 }
 
@@ -513,7 +513,7 @@ void ProfileFile::Update(const std::function<void(ProfileText&)>& edit) {
   // The message is built by joining, never by formatting: the path is data.
   const auto fail = [this] { throw core::Exception(path_ + " に書き込めません"); };
 
-  const std::string target = fs::WriteTarget(path_);
+  const std::string target = fs::WriteTarget(reachedAs_);
   if (target.empty()) fail();
   const fs::SaveLock lock(target);
   if (lock.Busy()) throw core::Exception(path_ + " は別のミルカル改が使用中です");

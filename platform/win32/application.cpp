@@ -106,7 +106,7 @@ BOOL CALLBACK CloseBox(HWND window, LPARAM) {
 // The application window and every form whose window is made get the program's icon.
 void GiveEveryWindowIcons(Application& app) {
   app.Backend().GiveIcons(app.Backend().window);
-  for (Form* form : app.Backend().forms) {
+  for (Form* form : app.Forms()) {
     if (const HWND made = form->Backend().window) app.Backend().GiveIcons(made);
   }
 }
@@ -234,7 +234,7 @@ void Application::ShowError(const std::string& message) {
   // The box belongs to the main form while it shows (the application window before), so that
   // the system keeps it above whatever is clicked; it takes the keyboard as it opens. All
   // forms are disabled while it is open.
-  const Form* owner = impl_->FormOf(rules_.ModalOwner(nullptr));
+  const Form* owner = ModalOwner(nullptr);
   const HWND ownerWindow = owner != nullptr ? owner->Backend().window : impl_->window;
   BeginModal(nullptr);
   rules_.ErrorBoxOpened();
@@ -267,7 +267,7 @@ void Application::CloseErrorBoxes() { EnumThreadWindows(GetCurrentThreadId(), Cl
 void Application::EndMessageLoop() { PostQuitMessage(0); }
 
 void Application::HideAllForms() {
-  for (Form* form : impl_->forms) form->Hide();
+  for (Form* form : Forms()) form->Hide();
   ShowWindow(impl_->window, SW_HIDE);
 }
 
@@ -355,13 +355,6 @@ void Application::Impl::ReadChangedSeparator() {
   }
 }
 
-Form* Application::Impl::FormOf(const WindowRules* window) const {
-  for (Form* form : forms) {
-    if (form == window) return form;
-  }
-  return nullptr;
-}
-
 void Application::Impl::ShowProgramButton() {
   SetWindowTextW(window, win32::Wide(theApplication->Title()).c_str());
   if (IsWindowVisible(window)) return;
@@ -376,7 +369,7 @@ void Application::Impl::ShowProgramButton() {
 
 void Application::Impl::Minimize() {
   minimized.clear();
-  for (Form* form : forms) {
+  for (Form* form : theApplication->Forms()) {
     if (!form->IsVisible()) continue;
     minimized.push_back(form);
     ShowWindow(form->Backend().window, SW_HIDE);
@@ -425,7 +418,7 @@ LRESULT Application::Impl::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       // The application window itself takes no input: its activation goes on to the form.
       if (LOWORD(wParam) != WA_INACTIVE && !IsIconic(window)) {
         Form* target = nullptr;
-        for (Form* form : forms) {
+        for (Form* form : app.Forms()) {
           const WindowRules& rules = *form;
           if (rules.IsVisible() && rules.IsEnabled()) target = form;
         }

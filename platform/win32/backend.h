@@ -153,9 +153,6 @@ namespace platform {
 
 struct Application::Impl {
   HWND window = nullptr;
-  // The program's forms, in the order they were made (the same windows as the rules' list,
-  // typed: form.cpp adds and removes them).
-  std::vector<Form*> forms;
   // Forms hidden by Minimize on the program button, shown again by Restore.
   std::vector<Form*> minimized;
   std::wstring separator;
@@ -175,8 +172,6 @@ struct Application::Impl {
   void Restore();
   // The program button: the application window, titled with the application title, shown.
   void ShowProgramButton();
-  // The form of one of the rules' windows (none for a window that is no form of ours).
-  Form* FormOf(const WindowRules* window) const;
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
 };
 

@@ -217,14 +217,12 @@ Form::Form(Application& app, std::string title, Kind kind)
   // A tool window (the message window) is hidden until its first showing: its window is made
   // then, which is start-up time the calculator's first frame need not wait for.
   if (kind == Kind::Main) impl_->Create();
-  app.Rules().AddWindow(this);
-  app.Backend().forms.push_back(this);
+  app.RegisterForm(this);
 }
 
 Form::~Form() {
   if (impl_->inModal) impl_->modalDone = true;
-  app_.Rules().RemoveWindow(this);
-  std::erase(app_.Backend().forms, this);
+  app_.UnregisterForm(this);
   std::erase(app_.Backend().minimized, this);
 }
 

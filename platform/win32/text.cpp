@@ -269,7 +269,7 @@ void DrawLabel(HDC dc, const Label& label, int scale) {
 namespace platform {
 
 // Labels here are drawn by the system's text, never from an ink: `ink` is left alone.
-TextExtent FindTextExtent(const FontDescription& font, std::string_view text, TextInk*) {
+TextExtent FindTextExtent(const FontDescription& font, std::string_view text) {
   const std::wstring wide = win32::Wide(text.empty() ? std::string_view(" ") : text);
   HDC dc = win32::MeasuringDc();
   const int spacing = SetTextCharacterExtra(dc, win32::BoldSpacing(font));
