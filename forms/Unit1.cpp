@@ -202,13 +202,34 @@ void TForm1::FormCreate() {
   SetClientSize(dentaku.width, dentaku.height);
   calc_.SetIndicators(core::isHide, core::isHide, core::isHide);
   calc_.Reset();
+  // A file without a place centres the window. Load centres the face on a screen of the size
+  // it is given, in the file's units: it is given the size that puts the face at the centred
+  // window's place in those units (on Windows at 144 DPI the window is larger than the face
+  // in them).
   const platform::Rect screen = App().PrimaryScreen();
+  const platform::Point centred =
+      App().StoredPlace({screen.left + (screen.width - ClientWidth()) / 2,
+                         screen.top + (screen.height - ClientHeight()) / 2});
   // A stored number that does not parse is reported at once and its register keeps its reset
   // value; the rest of the file is still read, so the next save does not overwrite the user's
   // other saved values with reset ones.
-  settings::Load(settingsFile_, calc_, *this, screen.width, screen.height,
+  settings::Load(settingsFile_, calc_, *this, 2 * centred.x + dentaku.width,
+                 2 * centred.y + dentaku.height,
                  [this](const core::Exception& failure) { App().ShowError(failure.Message()); });
   platform::TraceStart("settings");
+}
+
+int TForm1::Top() const { return App().StoredPlace(Position()).y; }
+int TForm1::Left() const { return App().StoredPlace(Position()).x; }
+
+void TForm1::SetTop(int top) {
+  const platform::Point place = App().PlaceFromStored({Left(), top});
+  SetPosition(place.x, place.y);
+}
+
+void TForm1::SetLeft(int left) {
+  const platform::Point place = App().PlaceFromStored({left, Top()});
+  SetPosition(place.x, place.y);
 }
 
 void TForm1::FormPaint(platform::Canvas& canvas) { canvas.DrawPicture({0, 0}, dentaku); }
