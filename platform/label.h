@@ -11,9 +11,12 @@
 // overhanging last glyph reaches past its advance, and the clip would cut it. A left-aligned
 // text starts at the left edge (further in where its ink reaches left of its start); a
 // right-aligned one ends one clear column before the right edge; a centred one has its ink in
-// the middle (the lines of a text of several lines start at the left of its box). An
-// auto-sized label takes the size of its text, ink included (one line per line break; an
-// empty text measures as one space).
+// the middle (the lines of a text of several lines start at the left of its box). Top, middle
+// or bottom, a text whose ink would reach above or below the label's rows at that place is
+// moved up or down until its body lies inside, as far as the rows hold it (a font whose ascent
+// differs from the designed font's; TextExtent says what the body is). An auto-sized label
+// takes the size of its text, ink included (one line per line break; an empty text measures
+// as one space).
 //
 // Who calls it: the forms (through Form::AddLabel) and the backends. It lives in the window
 // rules' library (platform/window_rules.h), which measures through its window; the measuring
@@ -123,15 +126,22 @@ class Label {
   Accessible accessible_;
 };
 
-// Where a text lies when its layout box is drawn with its left edge at x 0. The box is the
-// layout (the advance of the longest line by the lines' height, at least one line's height);
-// the columns inkLeft to inkRight - 1 hold its ink: every pixel the drawn text touches, the
-// slant of an italic and the overhang of the last glyph included, so it may reach left of 0
-// or past the box. A text without ink (blanks) has inkLeft == inkRight.
+// Where a text lies when its layout box is drawn with its top left corner at 0, 0. The box is
+// the layout (the advance of the longest line by the lines' height, at least one line's
+// height); the columns inkLeft to inkRight - 1 hold its ink: every pixel the drawn text
+// touches, the slant of an italic and the overhang of the last glyph included, so it may reach
+// left of 0 or past the box. The rows inkTop to inkBottom - 1 hold the body of its ink: what
+// covers at least half of a pixel (kSolidCoverage) above the last line's baseline; the faint
+// edge that smoothing adds to a stroke's end and a descender (a comma's tail) may reach
+// further, and a label may cut them, as a label of a line's height cuts the designed font's
+// descenders. A font with another ascent than the designed one may reach above or below the
+// box. A text without ink (blanks) has inkLeft == inkRight.
 struct TextExtent {
   Size box;
   int inkLeft = 0;
   int inkRight = 0;
+  int inkTop = 0;
+  int inkBottom = 0;
 
   bool HasInk() const { return inkRight > inkLeft; }
   friend bool operator==(const TextExtent&, const TextExtent&) = default;
@@ -139,6 +149,8 @@ struct TextExtent {
 
 // The clear column between a right-aligned text's ink and its label's right edge.
 inline constexpr int kInkMargin = 1;
+// The coverage (of 255) from which a pixel of a text counts for the rows of its ink.
+inline constexpr int kSolidCoverage = 128;
 
 // The extent of `text` (UTF-8) in `font` with the label's drawing rules (tabs, "&", one line
 // per line break, an empty text measuring as one space). Measured once per font and text:
@@ -157,10 +169,16 @@ int WidthShownWhole(const TextExtent& extent, HorizontalAlign align);
 // when they find its extent.
 int TextBoxLeft(const Rect& bounds, HorizontalAlign align, const TextExtent& extent);
 
+// Where a label of `bounds` with alignment `align` puts the top edge of its text's layout box
+// (window pixels): at the label's top, in its middle or at its bottom, and moved up or down as
+// far as the body of its ink needs to lie inside the label's rows (its top row kept where the
+// body is taller than the label). The backends lay the text out from that box's top.
+int TextBoxTop(const Rect& bounds, VerticalAlign align, const TextExtent& extent);
+
 // ---- defined by the backend
 
-// Draws `text` as a label draws it into a picture of its own and finds the columns of its ink
-// (MeasureTextExtent keeps what this finds).
+// Draws `text` as a label draws it into a picture of its own and finds the columns and rows of
+// its ink (MeasureTextExtent keeps what this finds).
 TextExtent FindTextExtent(const FontDescription& font, std::string_view text);
 
 }  // namespace platform

@@ -17,19 +17,6 @@ namespace {
 
 constexpr int kTextFlags = Qt::TextShowMnemonic | Qt::TextExpandTabs;
 
-// A text is laid out from the left of its box; the label places the box (TextBoxLeft).
-int VerticalAlignmentOf(const Label& label) {
-  switch (label.VAlign()) {
-    case VerticalAlign::Top:
-      return Qt::AlignTop;
-    case VerticalAlign::Center:
-      return Qt::AlignVCenter;
-    case VerticalAlign::Bottom:
-      return Qt::AlignBottom;
-  }
-  return Qt::AlignTop;
-}
-
 }  // namespace
 
 namespace qt {
@@ -113,9 +100,18 @@ TextExtent FindTextExtent(const FontDescription& font, std::string_view text) {
   }
   const int width = picture.width(), height = picture.height();
   std::vector<QRgb> inked(static_cast<size_t>(width), 0);
+  int top = height, bottom = 0;
   for (int y = 0; y < height; ++y) {
     const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
-    for (int x = 0; x < width; ++x) inked[static_cast<size_t>(x)] |= line[x];
+    bool solid = false;
+    for (int x = 0; x < width; ++x) {
+      inked[static_cast<size_t>(x)] |= line[x];
+      solid |= qAlpha(line[x]) >= kSolidCoverage;
+    }
+    if (solid) {
+      top = std::min(top, y);
+      bottom = y + 1;
+    }
   }
   const auto touched = [](QRgb pixel) { return qAlpha(pixel) != 0; };
   const auto first = std::find_if(inked.begin(), inked.end(), touched);
@@ -125,6 +121,11 @@ TextExtent FindTextExtent(const FontDescription& font, std::string_view text) {
   const int right = static_cast<int>(inked.rend() - last);
   extent.inkLeft = left - room;
   extent.inkRight = right - room;
+  // The body of the ink ends at the last line's baseline.
+  const int baseline = metrics.ascent() +
+                       static_cast<int>(measured.count(QLatin1Char('\n'))) * metrics.lineSpacing();
+  extent.inkBottom = std::min(bottom - room, baseline);
+  extent.inkTop = std::min(top - room, extent.inkBottom);
   return extent;
 }
 
@@ -133,11 +134,14 @@ void DrawLabel(QPainter& painter, const Label& label) {
   if (label.Background()) painter.fillRect(rect, qt::ToQColor(*label.Background()));
   if (label.Text().empty()) return;
   const TextExtent extent = MeasureTextExtent(label.Font(), label.Text());
-  const QRect box(TextBoxLeft(label.Bounds(), label.HAlign(), extent), rect.top(), extent.box.width,
-                  rect.height());
+  // The text is laid out from the top left of its box, as when its extent was found; the
+  // label places the box by its ink.
+  const QRect box(TextBoxLeft(label.Bounds(), label.HAlign(), extent),
+                  TextBoxTop(label.Bounds(), label.VAlign(), extent), extent.box.width,
+                  extent.box.height);
   painter.setFont(qt::QtFont(label.Font()));
   painter.setPen(qt::ToQColor(label.TextColor()));
-  painter.drawText(box, Qt::AlignLeft | VerticalAlignmentOf(label) | Qt::TextDontClip | kTextFlags,
+  painter.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip | kTextFlags,
                    qt::ToQString(label.Text()));
 }
 
