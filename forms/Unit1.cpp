@@ -1,6 +1,5 @@
 #include "forms/Unit1.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <iterator>
 #include <variant>
@@ -202,13 +201,34 @@ void TForm1::FormCreate() {
   SetClientSize(dentaku.width, dentaku.height);
   calc_.SetIndicators(core::isHide, core::isHide, core::isHide);
   calc_.Reset();
+  // A file without a place centres the window. Load centres the face on a screen of the size
+  // it is given, in the file's units: it is given the size that puts the face at the centred
+  // window's place in those units (on Windows at 144 DPI the window is larger than the face
+  // in them).
   const platform::Rect screen = App().PrimaryScreen();
+  const platform::Point centred =
+      App().StoredPlace({screen.left + (screen.width - ClientWidth()) / 2,
+                         screen.top + (screen.height - ClientHeight()) / 2});
   // A stored number that does not parse is reported at once and its register keeps its reset
   // value; the rest of the file is still read, so the next save does not overwrite the user's
   // other saved values with reset ones.
-  settings::Load(settingsFile_, calc_, *this, screen.width, screen.height,
+  settings::Load(settingsFile_, calc_, *this, 2 * centred.x + dentaku.width,
+                 2 * centred.y + dentaku.height,
                  [this](const core::Exception& failure) { App().ShowError(failure.Message()); });
   platform::TraceStart("settings");
+}
+
+int TForm1::Top() const { return App().StoredPlace(Position()).y; }
+int TForm1::Left() const { return App().StoredPlace(Position()).x; }
+
+void TForm1::SetTop(int top) {
+  const platform::Point place = App().PlaceFromStored({Left(), top});
+  SetPosition(place.x, place.y);
+}
+
+void TForm1::SetLeft(int left) {
+  const platform::Point place = App().PlaceFromStored({left, Top()});
+  SetPosition(place.x, place.y);
 }
 
 void TForm1::FormPaint(platform::Canvas& canvas) { canvas.DrawPicture({0, 0}, dentaku); }
@@ -381,13 +401,10 @@ void TForm1::KeyDown(const platform::KeyEvent& key) {
   }
   platform::Label* label = FaceKey(command.key);
   if (label == nullptr) return;
-  const auto down = std::find_if(keysDown_.begin(), keysDown_.end(), [&key](const KeyHeld& entry) {
-    return entry.key == key.physical;
-  });
-  if (down == keysDown_.end()) {
-    // A press (or a repeat whose press came before the window had the keys): the face key
-    // shows pressed until the key's release.
-    keysDown_.push_back({key.physical, label});
+  if (HeldLabel(key) == nullptr) {
+    // The key's first down here (a press, or a repeat whose press went elsewhere): the face
+    // key shows pressed until the key's release.
+    SetHeldLabel(key, label);
     if (label->OnMouseDown) label->OnMouseDown(*label);
   }
   // The click runs at the press and at each repeat. When it fails the face key stays pressed
@@ -395,23 +412,13 @@ void TForm1::KeyDown(const platform::KeyEvent& key) {
   const bool ran = App().Guard([label] {
     if (label->OnClick) label->OnClick(*label);
   });
-  if (!ran) {
-    keysDown_.erase(
-        std::remove_if(keysDown_.begin(), keysDown_.end(),
-                       [&key](const KeyHeld& entry) { return entry.key == key.physical; }),
-        keysDown_.end());
-  }
+  if (!ran) SetHeldLabel(key, nullptr);
 }
 
 void TForm1::KeyUp(const platform::KeyEvent& key) {
   if (key.autoRepeat) return;
-  const auto down = std::find_if(keysDown_.begin(), keysDown_.end(), [&key](const KeyHeld& entry) {
-    return entry.key == key.physical;
-  });
-  if (down == keysDown_.end()) return;
-  platform::Label* label = down->label;
-  keysDown_.erase(down);
-  if (label->OnMouseUp) label->OnMouseUp(*label);
+  platform::Label* label = HeldLabel(key);
+  if (label != nullptr && label->OnMouseUp) label->OnMouseUp(*label);
 }
 
 void TForm1::CopyDisplay() { App().SetClipboardText(std::string(displayText_.View())); }

@@ -13,7 +13,6 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "core/calculator.h"
 #include "core/keys.h"
@@ -52,11 +51,11 @@ class TForm1 : public platform::Form, public core::Display, public settings::Win
   bool IndicatorShown(core::Indicator which) const override;
   void ShowIndicator(core::Indicator which, bool shown) override;
 
-  // settings::WindowPlace
-  int Top() const override { return Position().y; }
-  int Left() const override { return Position().x; }
-  void SetTop(int top) override { SetPosition(Position().x, top); }
-  void SetLeft(int left) override { SetPosition(left, Position().y); }
+  // settings::WindowPlace, in the units the file keeps (platform::Application::StoredPlace)
+  int Top() const override;
+  int Left() const override;
+  void SetTop(int top) override;
+  void SetLeft(int left) override;
   bool Backup() const override { return K5->Checked(); }
   void SetBackup(bool on) override { K5->SetChecked(on); }
 
@@ -196,12 +195,6 @@ class TForm1 : public platform::Form, public core::Display, public settings::Win
   static void FitSignMark(platform::Label& mark);
   void SaveOnce();
 
-  // A keyboard key down (by its physical code) and the face key it shows pressed.
-  struct KeyHeld {
-    unsigned key;
-    platform::Label* label;
-  };
-  std::vector<KeyHeld> keysDown_;
   // The room the display's continuation mark needs, once measured.
   std::optional<forms::InkSize> markInk_;
 

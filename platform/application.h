@@ -124,6 +124,12 @@ class Application : private ApplicationRules::Host {
 
   // The primary screen's rectangle, screen pixels.
   Rect PrimaryScreen() const;
+  // A place on the screen as the settings file keeps it, and back. On Windows a file keeps
+  // places in the pixels of a 96-DPI screen, the units every program that knows nothing of
+  // the DPI sees on the primary screen and writes, so that such a file opens the window where
+  // it was whatever the screen's DPI; elsewhere a place is kept as it is.
+  Point StoredPlace(Point place) const;
+  Point PlaceFromStored(Point stored) const;
 
   // The user's decimal separator, as the system gives it (UTF-8; usually one character).
   std::string DecimalSeparator() const;

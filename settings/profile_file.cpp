@@ -11,7 +11,7 @@
 
 #include "core/errors.h"
 #include "settings/cp932.h"
-#include "settings/utf8.h"
+#include "unicode/utf.h"
 
 namespace settings {
 namespace {
@@ -84,7 +84,7 @@ std::string FromUtf16(std::string_view units, bool bigEndian) {
 // The length of the character at the start of `text` as FromUtf16 writes it (a well-formed
 // UTF-8 sequence, or the three bytes of a lone surrogate), and its code; 0 when there is none.
 size_t CharacterAt(std::string_view text, char32_t& code) {
-  size_t length = Utf8SequenceLength(text);
+  size_t length = unicode::Utf8SequenceLength(text);
   const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
   if (length == 0 && text.size() >= 3 && byte(0) == 0xED && byte(1) >= 0xA0 && byte(1) <= 0xBF &&
       byte(2) >= 0x80 && byte(2) <= 0xBF) {

@@ -255,6 +255,10 @@ Rect Application::PrimaryScreen() const {
   return qt::FromQRect(QGuiApplication::primaryScreen()->geometry());
 }
 
+// Places are kept in the toolkit's own units, the pixels of 1x whatever the scale.
+Point Application::StoredPlace(Point place) const { return place; }
+Point Application::PlaceFromStored(Point stored) const { return stored; }
+
 std::string Application::DecimalSeparator() const {
   return QLocale::system().decimalPoint().toStdString();
 }

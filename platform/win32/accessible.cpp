@@ -320,8 +320,7 @@ class FormAccessible final : public IAccessible {
     if (IsSelf(child)) {
       GetClientRect(form_->window, &area);
     } else {
-      const Rect bounds = Child(child.lVal)->Bounds();
-      area = {bounds.left, bounds.top, bounds.Right(), bounds.Bottom()};
+      area = form_->ToDevice(Child(child.lVal)->Bounds());
     }
     POINT origin{area.left, area.top};
     ::ClientToScreen(form_->window, &origin);
@@ -362,8 +361,9 @@ class FormAccessible final : public IAccessible {
     if (PtInRect(&client, point) == FALSE) return S_FALSE;
     // The last made label is drawn on top.
     const std::vector<Label*> labels = Labels();
+    const Point inside = form_->FromDevice(point);
     for (size_t i = labels.size(); i-- > 0;) {
-      if (labels[i]->Visible() && labels[i]->Bounds().Contains({point.x, point.y})) {
+      if (labels[i]->Visible() && labels[i]->Bounds().Contains(inside)) {
         return Number(static_cast<LONG>(i + 1), found);
       }
     }

@@ -1,6 +1,6 @@
-// Texts and fonts of the Win32 backend: UTF-8 <-> UTF-16 at the boundary of the Windows calls,
-// the fonts by the names the windows give (CreateFontW, with a Japanese stand-in when the
-// system lacks one), and finding where a label text's ink lies and drawing it with DrawTextW.
+// Texts and fonts of the Win32 backend: the fonts by the names the windows give (CreateFontW, with
+// a Japanese stand-in when the system lacks one), and finding where a label text's ink lies and
+// drawing it with DrawTextW.
 //
 // Who calls it: the other files of platform/win32 and, through label.h, the forms.
 
@@ -74,25 +74,6 @@ HDC MeasuringDc() {
 }
 
 }  // namespace
-
-std::wstring Wide(std::string_view utf8) {
-  if (utf8.empty()) return {};
-  const int length =
-      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring wide(static_cast<size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), length);
-  return wide;
-}
-
-std::string Utf8(std::wstring_view wide) {
-  if (wide.empty()) return {};
-  const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
-                                         nullptr, 0, nullptr, nullptr);
-  std::string utf8(static_cast<size_t>(length), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), length,
-                      nullptr, nullptr);
-  return utf8;
-}
 
 std::mutex& FontLock() {
   static std::mutex lock;
@@ -241,8 +222,16 @@ void DrawLabelText(HDC dc, const FontDescription& font, const std::wstring& text
 
 }  // namespace
 
-void DrawLabel(HDC dc, const Label& label) {
-  const Rect bounds = label.Bounds();
+FontDescription Scaled(FontDescription font, int scale) {
+  font.pixelSize *= scale;
+  return font;
+}
+
+void DrawLabel(HDC dc, const Label& label, int scale) {
+  const Rect logical = label.Bounds();
+  const Rect bounds{logical.left * scale, logical.top * scale, logical.width * scale,
+                    logical.height * scale};
+  const FontDescription font = Scaled(label.Font(), scale);
   RECT rect{bounds.left, bounds.top, bounds.Right(), bounds.Bottom()};
   if (const auto& background = label.Background()) {
     HBRUSH brush = CreateSolidBrush(RGB(background->red, background->green, background->blue));
@@ -251,23 +240,22 @@ void DrawLabel(HDC dc, const Label& label) {
   }
   if (label.Text().empty()) return;
   const std::wstring text = Wide(label.Text());
-  // The text is laid out from the left of its box; the label places the box by its ink.
-  const TextExtent extent = MeasureTextExtent(label.Font(), label.Text());
   // The text is laid out from the top left of its box, as when its extent was found; the
   // label places the box by its ink.
+  const TextExtent extent = MeasureTextExtent(font, label.Text());
   RECT box{TextBoxLeft(bounds, label.HAlign(), extent), TextBoxTop(bounds, label.VAlign(), extent),
            0, 0};
   box.right = box.left + extent.box.width;
   box.bottom = box.top + extent.box.height;
-  const int spacing = SetTextCharacterExtra(dc, BoldSpacing(label.Font()));
-  HGDIOBJ old = SelectObject(dc, FontFor(label.Font()));
+  const int spacing = SetTextCharacterExtra(dc, BoldSpacing(font));
+  HGDIOBJ old = SelectObject(dc, FontFor(font));
   const Color color = label.TextColor();
   SetTextColor(dc, RGB(color.red, color.green, color.blue));
   SetBkMode(dc, TRANSPARENT);
   const UINT flags = kLabelTextFlags | DT_LEFT;
   const int saved = SaveDC(dc);
   IntersectClipRect(dc, bounds.left, bounds.top, bounds.Right(), bounds.Bottom());
-  DrawLabelText(dc, label.Font(), text, box, flags);
+  DrawLabelText(dc, font, text, box, flags);
   RestoreDC(dc, saved);
   SelectObject(dc, old);
   SetTextCharacterExtra(dc, spacing);
