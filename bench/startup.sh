@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
-# Start-up of the calculator next to a bare Qt Widgets window of the same size and, with
+# Start-up of the calculator next to a bare Qt Widgets window of the same size (drawing the
+# display's "0", and plain) and, with
 # --baseline REV, next to the program built from the older commit REV, all in one run on a
 # private Xvfb screen with openbox and a private session bus: first paint (the first glass
 # pixel on the screen, and the first damage of the window), resident memory, idle CPU and
 # key-press repaint; a regression shows as a ratio. Builds the programs first; the baseline
 # is built in a temporary git worktree of its own outside the tree, removed afterwards.
-# Prints tables; exits 1 when first paint is over 1.10x the bare window's, memory over 1.20x,
-# the idle program uses CPU, or a key press slows down on a long display. Then, in one more
-# session, first paint and memory next to the bare window, xcalc and galculator (installed
-# with apt-get when missing).
+# Prints tables; exits 1 when first paint is over 1.05x the bare window's with its text, memory
+# over 1.20x the plain bare window's, the idle program uses CPU, or a key press slows down on a
+# long display. Then, in one more session, first paint and memory next to the bare windows,
+# xcalc and galculator (installed with apt-get when missing).
 #
 #   bench/startup.sh [BUILD_DIR] [--baseline REV] [--runs N] [--samples N] [--longest CHARACTERS]
 set -euo pipefail

@@ -93,6 +93,12 @@ constexpr Click ClickOf(forms::FaceControl control) {
   return nullptr;
 }
 
+// The sign marks' font at a pixel size; designed at 16 px.
+constexpr int kSignMarkSize = 16;
+platform::FontDescription SignMarkFont(int pixelSize) {
+  return {"ＭＳ Ｐゴシック", pixelSize, true, false};
+}
+
 constexpr const char* kHelpText = "制 作 ： 柏 木  遥 人";
 constexpr const char* kVersionText =
     "たまごっち、はめ込み、ノーマルの順で使うと不思議な事が…  ｂｙ柏木 遥人";
@@ -136,22 +142,24 @@ TForm1::~TForm1() {
 void TForm1::CreateLabels() {
   ekisyou = &AddLabel("ekisyou");
   ekisyou->SetBounds(18, 43, 105, 18);
-  ekisyou->SetFont({"ＭＳ 明朝", 21, true, true});
+  ekisyou->SetFont(forms::DisplayFont());
   ekisyou->SetAlignment(platform::HorizontalAlign::Right, platform::VerticalAlign::Top);
   ekisyou->SetHint("液晶 表示");
   ekisyou->SetText("0");
-  ekisyou->SetAccessibility({platform::Accessible::Role::StaticText, "0"});
+  // Told whole to an accessibility client, however it is drawn, read when the client asks.
+  ekisyou->SetAccessibility(
+      {platform::Accessible::Role::StaticText, {}, [this] { return displayText_.View(); }});
   ekisyou->OnClick = [this](platform::Label& sender) { ekisyouClick(sender); };
 
   mainasu = &AddLabel("mainasu");
   mainasu->SetBounds(125, 38, 10, 12);
-  mainasu->SetFont({"ＭＳ Ｐゴシック", 16, true, false});
+  mainasu->SetFont(SignMarkFont(kSignMarkSize));
   mainasu->SetText("-");
   mainasu->SetAccessibility({platform::Accessible::Role::StaticText, "マイナス"});
 
   plus = &AddLabel("plus");
   plus->SetBounds(125, 51, 10, 12);
-  plus->SetFont({"ＭＳ Ｐゴシック", 16, true, false});
+  plus->SetFont(SignMarkFont(kSignMarkSize));
   plus->SetText("+");
   plus->SetAccessibility({platform::Accessible::Role::StaticText, "プラス"});
 
@@ -194,13 +202,34 @@ void TForm1::FormCreate() {
   SetClientSize(dentaku.width, dentaku.height);
   calc_.SetIndicators(core::isHide, core::isHide, core::isHide);
   calc_.Reset();
+  // A file without a place centres the window. Load centres the face on a screen of the size
+  // it is given, in the file's units: it is given the size that puts the face at the centred
+  // window's place in those units (on Windows at 144 DPI the window is larger than the face
+  // in them).
   const platform::Rect screen = App().PrimaryScreen();
+  const platform::Point centred =
+      App().StoredPlace({screen.left + (screen.width - ClientWidth()) / 2,
+                         screen.top + (screen.height - ClientHeight()) / 2});
   // A stored number that does not parse is reported at once and its register keeps its reset
   // value; the rest of the file is still read, so the next save does not overwrite the user's
   // other saved values with reset ones.
-  settings::Load(settingsFile_, calc_, *this, screen.width, screen.height,
+  settings::Load(settingsFile_, calc_, *this, 2 * centred.x + dentaku.width,
+                 2 * centred.y + dentaku.height,
                  [this](const core::Exception& failure) { App().ShowError(failure.Message()); });
   platform::TraceStart("settings");
+}
+
+int TForm1::Top() const { return App().StoredPlace(Position()).y; }
+int TForm1::Left() const { return App().StoredPlace(Position()).x; }
+
+void TForm1::SetTop(int top) {
+  const platform::Point place = App().PlaceFromStored({Left(), top});
+  SetPosition(place.x, place.y);
+}
+
+void TForm1::SetLeft(int left) {
+  const platform::Point place = App().PlaceFromStored({left, Top()});
+  SetPosition(place.x, place.y);
 }
 
 void TForm1::FormPaint(platform::Canvas& canvas) { canvas.DrawPicture({0, 0}, dentaku); }
@@ -216,35 +245,30 @@ void TForm1::SaveOnce() {
   settings::Save(settingsFile_, calc_, *this);
 }
 
-void TForm1::TextsMeasuredAgain() {
-  markWidth_ = -1;
-  SetDisplayText(std::move(displayText_));
-}
-
 void TForm1::SetDisplayText(core::Text text) {
   displayText_ = std::move(text);
   const auto measure = [this](std::string_view utf8, int pixelSize) {
     // The mark is measured once: every cut text asks for it.
     const bool mark = utf8 == forms::kContinuedMark && pixelSize == forms::kDisplayMinimumSize;
-    if (mark && markWidth_ >= 0) return markWidth_;
-    const int width = platform::WidthShownWhole(
-        platform::MeasureTextExtent({"ＭＳ 明朝", pixelSize, true, true}, utf8),
-        platform::HorizontalAlign::Right);
-    if (mark) markWidth_ = width;
-    return width;
+    if (mark && markInk_) return *markInk_;
+    const platform::TextExtent extent =
+        platform::MeasureTextExtent(forms::DisplayFont(pixelSize), utf8);
+    const forms::InkSize ink{platform::WidthShownWhole(extent, platform::HorizontalAlign::Right),
+                             extent.HasInk() ? extent.inkBottom - extent.inkTop : 0};
+    if (mark) markInk_ = ink;
+    return ink;
   };
-  const forms::DisplayFit fit = forms::FitDisplay(displayText_.View(), ekisyou->Width(), measure);
+  const forms::DisplayFit fit =
+      forms::FitDisplay(displayText_.View(), {ekisyou->Width(), ekisyou->Height()}, measure);
   if (ekisyou->Font().pixelSize != fit.pixelSize) {
-    ekisyou->SetFont({"ＭＳ 明朝", fit.pixelSize, true, true});
-    // The designed size fills the label from its top; a smaller one sits in its middle.
+    ekisyou->SetFont(forms::DisplayFont(fit.pixelSize));
+    // The designed size fills the label from its top; a smaller one sits in its middle (and
+    // either moves up or down where a font's ink would reach out of the label's rows).
     ekisyou->SetAlignment(platform::HorizontalAlign::Right, fit.pixelSize == forms::kDisplayFontSize
                                                                 ? platform::VerticalAlign::Top
                                                                 : platform::VerticalAlign::Center);
   }
   ekisyou->SetText(fit.shown);
-  // Told whole to an accessibility client, however it is drawn.
-  ekisyou->SetAccessibility(
-      {platform::Accessible::Role::StaticText, std::string(displayText_.View())});
 }
 
 platform::Label* TForm1::MarkLabel(core::Indicator which) const {
@@ -262,7 +286,23 @@ platform::Label* TForm1::MarkLabel(core::Indicator which) const {
 bool TForm1::IndicatorShown(core::Indicator which) const { return MarkLabel(which)->Visible(); }
 
 void TForm1::ShowIndicator(core::Indicator which, bool shown) {
-  MarkLabel(which)->SetVisible(shown);
+  platform::Label* mark = MarkLabel(which);
+  // Measured when first shown: a hidden mark loads no font.
+  if (shown && mark != memory) FitSignMark(*mark);
+  mark->SetVisible(shown);
+}
+
+void TForm1::FitSignMark(platform::Label& mark) {
+  int size = kSignMarkSize;
+  for (; size > 1; --size) {
+    const platform::TextExtent extent =
+        platform::MeasureTextExtent(SignMarkFont(size), mark.Text());
+    // Left-aligned, the ink starts at the left edge or right of it.
+    const bool fits = std::max(0, -extent.inkLeft) + extent.inkRight <= mark.Width() &&
+                      extent.inkBottom - extent.inkTop <= mark.Height();
+    if (fits) break;
+  }
+  if (mark.Font().pixelSize != size) mark.SetFont(SignMarkFont(size));
 }
 
 std::string TForm1::StatusText() const {

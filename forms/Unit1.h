@@ -11,11 +11,13 @@
 // order at the end; tests/forms drive both headless.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/calculator.h"
 #include "core/keys.h"
+#include "forms/display_fit.h"
 #include "platform/form.h"
 #include "platform/popup_menu.h"
 #include "platform/types.h"
@@ -50,11 +52,11 @@ class TForm1 : public platform::Form, public core::Display, public settings::Win
   bool IndicatorShown(core::Indicator which) const override;
   void ShowIndicator(core::Indicator which, bool shown) override;
 
-  // settings::WindowPlace
-  int Top() const override { return Position().y; }
-  int Left() const override { return Position().x; }
-  void SetTop(int top) override { SetPosition(Position().x, top); }
-  void SetLeft(int left) override { SetPosition(left, Position().y); }
+  // settings::WindowPlace, in the units the file keeps (platform::Application::StoredPlace)
+  int Top() const override;
+  int Left() const override;
+  void SetTop(int top) override;
+  void SetLeft(int left) override;
   bool Backup() const override { return K5->Checked(); }
   void SetBackup(bool on) override { K5->SetChecked(on); }
 
@@ -184,13 +186,14 @@ class TForm1 : public platform::Form, public core::Display, public settings::Win
 
  protected:
   void PaintFace(platform::Canvas& canvas) override { FormPaint(canvas); }
-  // The display's text is fitted again to what its font measures now.
-  void TextsMeasuredAgain() override;
 
  private:
   void CreateLabels();
   void CreateMenu();
   platform::Label* MarkLabel(core::Indicator which) const;
+  // Draws a sign mark at the largest size up to its designed one at which its ink lies inside
+  // its rectangle (a stand-in font may be wider or taller than the designed one).
+  static void FitSignMark(platform::Label& mark);
   void SaveOnce();
 
   // A keyboard key down (by its physical code) and the face key it shows pressed.
@@ -199,8 +202,8 @@ class TForm1 : public platform::Form, public core::Display, public settings::Win
     platform::Label* label;
   };
   std::vector<KeyHeld> keysDown_;
-  // The width of the display's continuation mark, once measured.
-  int markWidth_ = -1;
+  // The room the display's continuation mark needs, once measured.
+  std::optional<forms::InkSize> markInk_;
 
   core::Text displayText_ = "0";
   core::Calculator calc_;

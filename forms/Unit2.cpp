@@ -44,7 +44,10 @@ void TForm2::CreateButton() {
 
 void TForm2::FormShow() {
   CreateButton();
-  Label1->SetAccessibility({platform::Accessible::Role::StaticText, Label1->Text()});
+  // The client reads the message from the label when it asks.
+  Label1->SetAccessibility({platform::Accessible::Role::StaticText,
+                            {},
+                            [this]() -> std::string_view { return Label1->Text(); }});
   const int widest = kMaxWindowExtent / std::max(1, static_cast<int>(std::ceil(PixelRatio())));
   SetClientSize(std::min(Label1->Width() + 2 * kTextMargin, widest), kClientHeight);
   Label1->SetTop((ClientHeight() - Label1->Height()) / 2);

@@ -13,27 +13,47 @@ constexpr size_t kMeasuredBytes = 128;
 
 bool ContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
+bool Fits(InkSize ink, InkSize room) {
+  return ink.width <= room.width && ink.height <= room.height;
+}
+
+// The size at which a text of `full` at the designed size would just fit into `room`, were its
+// ink in proportion to the size.
+int SizeInProportion(InkSize full, InkSize room) {
+  int size = kDisplayFontSize;
+  if (full.width > room.width) size = std::min(size, kDisplayFontSize * room.width / full.width);
+  if (full.height > room.height) {
+    size = std::min(size, kDisplayFontSize * room.height / full.height);
+  }
+  return size;
+}
+
 }  // namespace
 
-DisplayFit FitDisplay(std::string_view text, int width, const MeasureText& measure) {
-  // Most texts fit at the designed size. Below it, widths grow with the size, nearly in
-  // proportion: the first size tried is the one the designed size's width gives, and the
-  // search walks up or down from there, so a text is measured at two or three sizes, not at
-  // every one; a text that does not fit at the smallest size is cut.
+platform::FontDescription DisplayFont(int pixelSize) {
+  return {"ＭＳ 明朝", pixelSize, true, true};
+}
+
+DisplayFit FitDisplay(std::string_view text, InkSize room, const MeasureText& measure) {
+  const auto fitsAt = [&](int size) { return Fits(measure(text, size), room); };
+  // Most texts fit at the designed size. Below it, the ink grows with the size, nearly in
+  // proportion: the first size tried is the one the designed size's ink gives, and the search
+  // walks up or down from there, so a text is measured at two or three sizes, not at every
+  // one; a text that does not fit at the smallest size is cut.
   if (text.size() <= kMeasuredBytes) {
-    const int full = measure(text, kDisplayFontSize);
-    if (full <= width) return {kDisplayFontSize, std::string(text), false};
-    int size = std::clamp(kDisplayFontSize * width / std::max(full, 1), kDisplayMinimumSize,
-                          kDisplayFontSize - 1);
-    if (measure(text, size) <= width) {
-      while (size + 1 < kDisplayFontSize && measure(text, size + 1) <= width) ++size;
+    const InkSize full = measure(text, kDisplayFontSize);
+    if (Fits(full, room)) return {kDisplayFontSize, std::string(text), false};
+    int size = std::clamp(SizeInProportion(full, room), kDisplayMinimumSize, kDisplayFontSize - 1);
+    if (fitsAt(size)) {
+      while (size + 1 < kDisplayFontSize && fitsAt(size + 1)) ++size;
       return {size, std::string(text), false};
     }
     while (size > kDisplayMinimumSize) {
-      if (measure(text, --size) <= width) return {size, std::string(text), false};
+      if (fitsAt(--size)) return {size, std::string(text), false};
     }
   }
-  const int room = width - measure(kContinuedMark, kDisplayMinimumSize);
+  const InkSize tailRoom{room.width - measure(kContinuedMark, kDisplayMinimumSize).width,
+                         room.height};
   // The starts of the last characters, nearest the end first.
   std::vector<size_t> starts;
   for (size_t i = text.size(); i > 0 && text.size() - i < kMeasuredBytes;) {
@@ -44,16 +64,17 @@ DisplayFit FitDisplay(std::string_view text, int width, const MeasureText& measu
   // width. The first guess comes from the width of a short tail (right at once for a font of
   // equal widths); a binary search between the bounds found settles the rest.
   const auto fits = [&](size_t count) {
-    return count == 0 || measure(text.substr(starts[count - 1]), kDisplayMinimumSize) <= room;
+    return count == 0 ||
+           Fits(measure(text.substr(starts[count - 1]), kDisplayMinimumSize), tailRoom);
   };
   size_t low = 0, high = starts.size();  // tails of `low` characters fit, of `high` + 1 not
-  if (!starts.empty() && room > 0) {
+  if (!starts.empty() && tailRoom.width > 0) {
     const size_t sample = std::min<size_t>(starts.size(), 16);
-    const int sampleWidth = measure(text.substr(starts[sample - 1]), kDisplayMinimumSize);
-    const size_t guess = sampleWidth > 0
-                             ? std::min(starts.size(), sample * static_cast<size_t>(room) /
-                                                           static_cast<size_t>(sampleWidth))
-                             : starts.size();
+    const int sampleWidth = measure(text.substr(starts[sample - 1]), kDisplayMinimumSize).width;
+    const size_t guess =
+        sampleWidth > 0 ? std::min(starts.size(), sample * static_cast<size_t>(tailRoom.width) /
+                                                      static_cast<size_t>(sampleWidth))
+                        : starts.size();
     if (fits(guess)) {
       low = guess;
       if (guess < high && !fits(guess + 1)) high = guess;

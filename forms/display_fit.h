@@ -1,14 +1,17 @@
 #pragma once
 
-// How the calculator's display shows a text that is wider than the display: smaller, and only
-// past the smallest legible size its tail behind a mark that says the text goes on.
+// How the calculator's display shows a text that is larger than the display: smaller, and only
+// past the smallest legible size its tail behind a mark that says the text goes on; and the
+// display's font.
 //
 // Who calls it: TForm1 (Unit1) each time the display text changes, with the display label's
-// width and a measure of its font; tests/forms checks the rule with a made-up measure.
+// size and a measure of its font; tests/forms checks the rule with a made-up measure.
 
 #include <functional>
 #include <string>
 #include <string_view>
+
+#include "platform/types.h"
 
 namespace forms {
 
@@ -21,6 +24,10 @@ inline constexpr int kDisplayMinimumSize = 9;
 // Drawn at the left of a text cut at the minimum size: the text goes on to the left.
 inline constexpr std::string_view kContinuedMark = "…";
 
+// The display's font at a pixel size: a bold italic mincho, whatever face the system gives
+// for it.
+platform::FontDescription DisplayFont(int pixelSize = kDisplayFontSize);
+
 struct DisplayFit {
   int pixelSize = kDisplayFontSize;
   // What the display draws: the whole text, or the mark and the text's tail.
@@ -30,14 +37,21 @@ struct DisplayFit {
   friend bool operator==(const DisplayFit&, const DisplayFit&) = default;
 };
 
-// The width in pixels the display needs to show a UTF-8 text whole in its font at a pixel
-// size: the text's ink, the slant of its last glyph included, and the clear column between
-// the ink and the display's right edge.
-using MeasureText = std::function<int(std::string_view utf8, int pixelSize)>;
+// The room a text needs in the display, in pixels: as wide as its ink, the slant of its last
+// glyph included, with the clear column between the ink and the display's right edge; as high
+// as the rows its ink touches. (The display places a text up or down so that ink of no more
+// rows than its own lies inside it, whatever the font's ascent and descent.)
+struct InkSize {
+  int width = 0;
+  int height = 0;
+
+  friend bool operator==(const InkSize&, const InkSize&) = default;
+};
+using MeasureText = std::function<InkSize(std::string_view utf8, int pixelSize)>;
 
 // The largest size from kDisplayFontSize down to kDisplayMinimumSize at which `text` fits
-// into `width` pixels (widths growing with the size). When none does: the minimum size, and
+// into `room` both ways (the ink growing with the size). When none does: the minimum size, and
 // kContinuedMark followed by the longest tail of `text` (whole characters) that fits beside it.
-DisplayFit FitDisplay(std::string_view text, int width, const MeasureText& measure);
+DisplayFit FitDisplay(std::string_view text, InkSize room, const MeasureText& measure);
 
 }  // namespace forms

@@ -139,6 +139,64 @@ std::string_view TrimBlanks(std::string_view text) {
   return text.substr(begin, end - begin);
 }
 
+char GroupSeparatorFor(char separator) {
+  if (separator == '.') return ',';
+  if (separator == ',') return '.';
+  return '\0';
+}
+
+std::string PastedNumber(std::string_view text, char separator) {
+  // U+FF01 to U+FF3F are EF BC 81 to EF BC BF in UTF-8, U+FF40 to U+FF5E are EF BD 80 to
+  // EF BD 9E; their ASCII forms are U+0021 to U+007E in the same order.
+  std::string number;
+  number.reserve(text.size());
+  for (size_t at = 0; at < text.size(); ++at) {
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+    if (at + 2 < text.size() && byte(at) == 0xEF) {
+      const unsigned char second = byte(at + 1);
+      const unsigned char third = byte(at + 2);
+      if (second == 0xBC && third >= 0x81 && third <= 0xBF) {
+        number += static_cast<char>(0x21 + (third - 0x81));
+        at += 2;
+        continue;
+      }
+      if (second == 0xBD && third >= 0x80 && third <= 0x9E) {
+        number += static_cast<char>(0x60 + (third - 0x80));
+        at += 2;
+        continue;
+      }
+    }
+    number += text[at];
+  }
+
+  // The integer part: after a sign, the digits and group separators up to whatever ends them
+  // (the decimal separator, the exponent, the end).
+  const char group = GroupSeparatorFor(separator);
+  if (group == '\0') return number;
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  size_t begin = 0;
+  if (begin < number.size() && (number[begin] == '+' || number[begin] == '-')) ++begin;
+  size_t end = begin;
+  while (end < number.size() && (digit(number[end]) || number[end] == group)) ++end;
+  const std::string_view whole = std::string_view(number).substr(begin, end - begin);
+  const size_t firstGroup = whole.find(group);
+  if (firstGroup == std::string_view::npos) return number;
+  // One to three digits, then each group separator followed by exactly three digits.
+  if (firstGroup < 1 || firstGroup > 3 || (whole.size() - firstGroup) % 4 != 0) return number;
+  for (size_t at = firstGroup; at < whole.size(); at += 4) {
+    if (whole[at] != group || !digit(whole[at + 1]) || !digit(whole[at + 2]) ||
+        !digit(whole[at + 3])) {
+      return number;
+    }
+  }
+  std::string ungrouped = number.substr(0, begin);
+  for (char c : whole) {
+    if (c != group) ungrouped += c;
+  }
+  ungrouped.append(number, end);
+  return ungrouped;
+}
+
 void Paste(core::Calculator& calc, std::string_view clipboard) {
   const std::string_view text = TrimBlanks(clipboard);
   // An empty or blank clipboard holds nothing to paste.
@@ -147,13 +205,18 @@ void Paste(core::Calculator& calc, std::string_view clipboard) {
   // message, even one that would parse: that message is the only one shorter than its text.
   core::EConvertError refusal = core::ConvertError(text);
   if (refusal.Message().size() < text.size()) throw refusal;
-  // Throws the conversion error, also the "too long" one, before anything changes. A text
-  // beyond binary64 but inside the parser's range is taken, as a typed one would be; the
-  // operator that stores it reports the overflow.
-  core::ParseExtended(text, calc.Separator());
+  const std::string number = PastedNumber(text, calc.Separator());
+  // Refused before anything changes, quoting what was pasted rather than what it was read as.
+  // A text beyond binary64 but inside the parser's range is taken, as a typed one would be;
+  // the operator that stores it reports the overflow.
+  try {
+    core::ParseExtended(number, calc.Separator());
+  } catch (const core::EConvertError&) {
+    throw refusal;
+  }
   core::Display& display = calc.Screen();
   calc.Regs().BackScreen = display.DisplayText();
-  display.SetDisplayText(core::Text(text));
+  display.SetDisplayText(core::Text(number));
 }
 
 }  // namespace forms

@@ -41,15 +41,29 @@ struct KeyCommand {
 // calculator key.
 KeyCommand CommandFor(const platform::KeyEvent& key);
 
-// A pasted text: blanks around it trimmed, a text the number parser accepts replaces the
-// display as if typed, the back text taking the display first as a digit key does. An empty
-// or blank clipboard does nothing. Anything else raises the conversion error for the trimmed text
-// (which is the "too long" message for a text beyond the 4096-byte rule) and leaves the registers
-// and the display as they were.
+// A pasted text: blanks around it trimmed, then read as a number the way people write one
+// (PastedNumber); a number the parser accepts replaces the display as if typed, in its ASCII
+// form, the back text taking the display first as a digit key does. An empty or blank
+// clipboard does nothing. Anything else raises the conversion error quoting the trimmed text as
+// it was pasted (the "too long" message for a text beyond the 4096-byte rule) and leaves the
+// registers and the display as they were.
 void Paste(core::Calculator& calc, std::string_view clipboard);
 
 // The text pasted after trimming: spaces, tabs, line breaks and ideographic spaces at either
 // end go.
 std::string_view TrimBlanks(std::string_view text);
+
+// The number text a trimmed paste stands for. Each full-width form (U+FF01 to U+FF5E: "１２３",
+// "．", "－", "Ｅ") becomes its ASCII character; then the group separator of the decimal
+// separator `separator` (GroupSeparatorFor) is dropped where it stands between groups of three
+// digits before the decimal separator ("1,234.5" under ".", "1.234,5" under ","). A group
+// separator anywhere else ("1,23", ",123", "1,,234", one after the decimal separator) is left
+// in place, for the parser to refuse. Only a paste is read this way: the display text and the
+// settings file are parsed as they stand.
+std::string PastedNumber(std::string_view text, char separator);
+
+// The group separator written with a decimal separator: "," with ".", "." with ","; with any
+// other separator none ('\0').
+char GroupSeparatorFor(char separator);
 
 }  // namespace forms

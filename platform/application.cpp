@@ -1,6 +1,6 @@
-// The parts of Application that every backend shares: the main form, modal showing, the
-// exit-time save and the error box's text rule (the modal stack and the end request are the
-// window rules'). The rest is the backend's (platform/qt/application.cpp,
+// The parts of Application that every backend shares: the main form and the list of forms,
+// modal showing, the exit-time save and the error box's text rule (the modal stack and the end
+// request are the window rules'). The rest is the backend's (platform/qt/application.cpp,
 // platform/win32/application.cpp).
 
 #include "platform/application.h"
@@ -32,9 +32,29 @@ void RunExitSave() {
 
 }  // namespace
 
-Form* Application::MainForm() const { return static_cast<Form*>(rules_.MainWindow()); }
+Form* Application::FormOf(const WindowRules* window) const {
+  for (Form* form : forms_) {
+    const WindowRules* rules = form;
+    if (rules == window) return form;
+  }
+  return nullptr;
+}
+
+Form* Application::MainForm() const { return FormOf(rules_.MainWindow()); }
 
 void Application::SetMainForm(Form* form) { rules_.SetMainWindow(form); }
+
+void Application::RegisterForm(Form* form) {
+  forms_.push_back(form);
+  rules_.AddWindow(form);
+}
+
+void Application::UnregisterForm(Form* form) {
+  rules_.RemoveWindow(form);
+  std::erase(forms_, form);
+}
+
+Form* Application::ModalOwner(const Form* modal) const { return FormOf(rules_.ModalOwner(modal)); }
 
 void Application::BeginModal(Form* modal) { rules_.BeginModal(modal); }
 

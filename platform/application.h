@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/types.h"
 #include "platform/window_rules.h"
@@ -43,6 +44,15 @@ class Application : private ApplicationRules::Host {
   // The main form; none once it is gone.
   Form* MainForm() const;
   void SetMainForm(Form* form);
+
+  // The program's forms, in the order they were made. Each backend's Form adds itself as it is
+  // made and removes itself as it goes; the window rules learn of it here too.
+  void RegisterForm(Form* form);
+  void UnregisterForm(Form* form);
+  const std::vector<Form*>& Forms() const { return forms_; }
+  // The form a modal form (none: an error box) is kept above by the window system: the main
+  // form while it is shown and is not the modal one, otherwise none (the rules' ModalOwner).
+  Form* ModalOwner(const Form* modal) const;
 
   // Runs `action`; a failure leaving it is shown in the error box (its whole message, see
   // SetFailureMessage) and the rest of the action is skipped. True when the action ran to its
@@ -114,6 +124,12 @@ class Application : private ApplicationRules::Host {
 
   // The primary screen's rectangle, screen pixels.
   Rect PrimaryScreen() const;
+  // A place on the screen as the settings file keeps it, and back. On Windows a file keeps
+  // places in the pixels of a 96-DPI screen, the units every program that knows nothing of
+  // the DPI sees on the primary screen and writes, so that such a file opens the window where
+  // it was whatever the screen's DPI; elsewhere a place is kept as it is.
+  Point StoredPlace(Point place) const;
+  Point PlaceFromStored(Point stored) const;
 
   // The user's decimal separator, as the system gives it (UTF-8; usually one character).
   std::string DecimalSeparator() const;
@@ -129,10 +145,13 @@ class Application : private ApplicationRules::Host {
   // What the rules ask of the backend.
   void CloseErrorBoxes() override;
   void EndMessageLoop() override;
+  // The form that is `window` (none for none).
+  Form* FormOf(const WindowRules* window) const;
 
   std::string title_;
   ErrorSink errorSink_;
   FailureMessageReader failureMessage_;
+  std::vector<Form*> forms_;
   ApplicationRules rules_{*this};
   std::unique_ptr<Impl> impl_;
 };

@@ -1,5 +1,5 @@
 // The parts of Form that every backend shares: the bare face, the order of a modal showing,
-// the window rules' measure and guard, and fitting the texts again. The rest of Form is the
+// the window rules' measure and guard. The rest of Form is the
 // backend's (platform/qt/form.cpp, platform/win32/form.cpp).
 
 #include "platform/form.h"
@@ -14,7 +14,7 @@ void Form::ShowModal() {
   if (InModalLoop()) return;
   app_.BeginModal(this);
   Guarded([this] { BeforeShow(); });
-  RunModal(static_cast<Form*>(app_.Rules().ModalOwner(this)));
+  RunModal(app_.ModalOwner(this));
   app_.EndModal();
 }
 
@@ -23,11 +23,5 @@ Size Form::MeasureLabelText(const FontDescription& font, std::string_view text) 
 }
 
 bool Form::Guarded(const std::function<void()>& action) { return app_.Guard(action); }
-
-void Form::FitTextsAgain() {
-  for (const auto& label : Labels()) label->FitAgain();
-  Guarded([this] { TextsMeasuredAgain(); });
-  InvalidateAll();
-}
 
 }  // namespace platform

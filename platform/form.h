@@ -89,10 +89,6 @@ class Form : public WindowRules {
   // Re-render `area` at the next paint.
   void Invalidate(const Rect& area) override;
   void InvalidateAll();
-  // The fonts measure some texts otherwise than the store they were first measured from
-  // (platform/text_store.h): the auto-sized labels take their sizes again, TextsMeasuredAgain
-  // runs, and the whole form is re-rendered.
-  void FitTextsAgain();
   // Each pixel of the label's rectangle becomes its colour negative, on the surface and at
   // once on the screen; a second call restores it exactly.
   void InvertLabel(const Label& label);
@@ -123,9 +119,6 @@ class Form : public WindowRules {
   virtual void PaintFace(Canvas& canvas);
   // Runs before a modal showing (the form's show handler).
   virtual void BeforeShow() {}
-  // What a form whose layout follows its texts' measures does again when they change
-  // (FitTextsAgain).
-  virtual void TextsMeasuredAgain() {}
 
  private:
   // The rest of what the window rules ask (platform/window_rules.h).

@@ -46,6 +46,24 @@ int TextBoxLeft(const Rect& bounds, HorizontalAlign align, const TextExtent& ext
   return bounds.left;
 }
 
+int TextBoxTop(const Rect& bounds, VerticalAlign align, const TextExtent& extent) {
+  int top = bounds.top;
+  switch (align) {
+    case VerticalAlign::Top:
+      break;
+    case VerticalAlign::Center:
+      top += (bounds.height - extent.box.height) / 2;
+      break;
+    case VerticalAlign::Bottom:
+      top += bounds.height - extent.box.height;
+      break;
+  }
+  if (!extent.HasInk() || extent.inkBottom <= extent.inkTop) return top;
+  // Below first, then above: an ink taller than the label keeps its top row.
+  top = std::min(top, bounds.Bottom() - extent.inkBottom);
+  return std::max(top, bounds.top - extent.inkTop);
+}
+
 Label::Label(WindowRules& owner, std::string name) : owner_(owner), name_(std::move(name)) {}
 
 void Label::SetBounds(int left, int top, int width, int height) {

@@ -11,15 +11,17 @@
 // overhanging last glyph reaches past its advance, and the clip would cut it. A left-aligned
 // text starts at the left edge (further in where its ink reaches left of its start); a
 // right-aligned one ends one clear column before the right edge; a centred one has its ink in
-// the middle (the lines of a text of several lines start at the left of its box). An
-// auto-sized label takes the size of its text, ink included (one line per line break; an
-// empty text measures as one space).
+// the middle (the lines of a text of several lines start at the left of its box). Top, middle
+// or bottom, a text whose ink would reach above or below the label's rows at that place is
+// moved up or down until its body lies inside, as far as the rows hold it (a font whose ascent
+// differs from the designed font's; TextExtent says what the body is). An auto-sized label
+// takes the size of its text, ink included (one line per line break; an empty text measures
+// as one space).
 //
 // Who calls it: the forms (through Form::AddLabel) and the backends. It lives in the window
 // rules' library (platform/window_rules.h), which measures through its window; the measuring
 // functions below that need the backend are in platform/text_extent.cpp.
 
-#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -40,6 +42,10 @@ struct Accessible {
   enum class Role { None, Button, StaticText };
   Role role = Role::None;
   std::string name;
+  // Set for a name that follows a text held elsewhere (the display's whole text, which may be
+  // megabytes): the name is read from it whenever a client asks, in place of `name`, so that
+  // nothing is copied while nobody listens.
+  std::function<std::string_view()> readName = nullptr;
 };
 
 class Label {
@@ -85,6 +91,10 @@ class Label {
 
   const Accessible& Accessibility() const { return accessible_; }
   void SetAccessibility(Accessible accessible) { accessible_ = std::move(accessible); }
+  // The name a client reads now: the one read through readName, or the fixed one.
+  std::string_view AccessibleName() const {
+    return accessible_.readName ? accessible_.readName() : std::string_view(accessible_.name);
+  }
 
   Handler OnClick;
   Handler OnMouseDown;
@@ -92,8 +102,6 @@ class Label {
 
   // The size the text needs, in the label's font.
   Size TextSize() const;
-  // An auto-sized label takes the size its text measures now.
-  void FitAgain() { Refit(); }
 
  private:
   void Repaint(const Rect& area) const;
@@ -118,38 +126,31 @@ class Label {
   Accessible accessible_;
 };
 
-// Where a text lies when its layout box is drawn with its left edge at x 0. The box is the
-// layout (the advance of the longest line by the lines' height, at least one line's height);
-// the columns inkLeft to inkRight - 1 hold its ink: every pixel the drawn text touches, the
-// slant of an italic and the overhang of the last glyph included, so it may reach left of 0
-// or past the box. A text without ink (blanks) has inkLeft == inkRight.
+// Where a text lies when its layout box is drawn with its top left corner at 0, 0. The box is
+// the layout (the advance of the longest line by the lines' height, at least one line's
+// height); the columns inkLeft to inkRight - 1 hold its ink: every pixel the drawn text
+// touches, the slant of an italic and the overhang of the last glyph included, so it may reach
+// left of 0 or past the box. The rows inkTop to inkBottom - 1 hold the body of its ink: what
+// covers at least half of a pixel (kSolidCoverage) above the last line's baseline; the faint
+// edge that smoothing adds to a stroke's end and a descender (a comma's tail) may reach
+// further, and a label may cut them, as a label of a line's height cuts the designed font's
+// descenders. A font with another ascent than the designed one may reach above or below the
+// box. A text without ink (blanks) has inkLeft == inkRight.
 struct TextExtent {
   Size box;
   int inkLeft = 0;
   int inkRight = 0;
+  int inkTop = 0;
+  int inkBottom = 0;
 
   bool HasInk() const { return inkRight > inkLeft; }
   friend bool operator==(const TextExtent&, const TextExtent&) = default;
 };
 
-// The ink of a text drawn as a label draws it, in black on a clear picture at one device pixel
-// a window pixel: how much of each pixel it covers (0 to 255), row by row, in the rectangle of
-// the pixels it touches. `left` and `top` are that rectangle's place against the top left of
-// the text's layout box. What a backend that draws its labels' texts from their ink keeps of a
-// text it has measured (the Qt backend, until the fonts are loaded); empty for the others.
-struct TextInk {
-  int left = 0;
-  int top = 0;
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint8_t> coverage;
-
-  bool IsEmpty() const { return width <= 0 || height <= 0; }
-  friend bool operator==(const TextInk&, const TextInk&) = default;
-};
-
 // The clear column between a right-aligned text's ink and its label's right edge.
 inline constexpr int kInkMargin = 1;
+// The coverage (of 255) from which a pixel of a text counts for the rows of its ink.
+inline constexpr int kSolidCoverage = 128;
 
 // The extent of `text` (UTF-8) in `font` with the label's drawing rules (tabs, "&", one line
 // per line break, an empty text measuring as one space). Measured once per font and text:
@@ -168,11 +169,16 @@ int WidthShownWhole(const TextExtent& extent, HorizontalAlign align);
 // when they find its extent.
 int TextBoxLeft(const Rect& bounds, HorizontalAlign align, const TextExtent& extent);
 
+// Where a label of `bounds` with alignment `align` puts the top edge of its text's layout box
+// (window pixels): at the label's top, in its middle or at its bottom, and moved up or down as
+// far as the body of its ink needs to lie inside the label's rows (its top row kept where the
+// body is taller than the label). The backends lay the text out from that box's top.
+int TextBoxTop(const Rect& bounds, VerticalAlign align, const TextExtent& extent);
+
 // ---- defined by the backend
 
-// Draws `text` as a label draws it into a picture of its own and finds the columns of its ink
-// (MeasureTextExtent keeps what this finds). A backend that draws texts from their ink fills
-// `ink` too (when not null); the others leave it as it is.
-TextExtent FindTextExtent(const FontDescription& font, std::string_view text, TextInk* ink);
+// Draws `text` as a label draws it into a picture of its own and finds the columns and rows of
+// its ink (MeasureTextExtent keeps what this finds).
+TextExtent FindTextExtent(const FontDescription& font, std::string_view text);
 
 }  // namespace platform

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Takes the README's screenshots of the Windows build: mirukaru.exe under Wine on a private
 # Xvfb screen with openbox (the calculator, its context menu, the ellipse, the rounded outline
-# after it, the message window and an error box), and writes them into docs/ as windows-*.png.
+# after it, the message window and an error box; and the calculator at 192 DPI, drawn at twice
+# the size), and writes them into docs/ as windows-*.png.
 # The Wine prefix is a fresh one with the ZIP's font replacements
 # (packaging/mirukaru-wine-fonts.reg), as the Wine tests' prefixes. Builds the program and the
 # Wine test helper of the Windows build first.

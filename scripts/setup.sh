@@ -24,6 +24,8 @@ test_packages=(
   # clipboard, the accessibility bus
   xvfb xauth openbox xdotool imagemagick x11-utils xclip xsel python3 python3-gi
   python3-pyatspi gir1.2-atspi-2.0 at-spi2-core dbus dbus-x11
+  # Qt's Wayland platform, as a desktop has it, and a headless compositor to run it on
+  qt6-wayland weston
   # locales pinned by the tests, the install and package tests
   locales desktop-file-utils file dpkg-dev lintian
   # the Windows build and its tests under Wine

@@ -1,5 +1,5 @@
 #include "settings/cp932.h"
-#include "settings/utf8.h"
+#include "unicode/utf.h"
 
 #include <iconv.h>
 
@@ -71,7 +71,8 @@ std::string Cp932ToUtf8(std::string_view cp932) {
 std::string Utf8ToCp932(std::string_view utf8) {
   if (IsAscii(utf8)) return std::string(utf8);
   thread_local Converter converter("CP932", "UTF-8");
-  return converter.Run(utf8, [](std::string_view rest) { return Utf8SequenceLength(rest); });
+  return converter.Run(utf8,
+                       [](std::string_view rest) { return unicode::Utf8SequenceLength(rest); });
 }
 
 }  // namespace settings

@@ -1,5 +1,6 @@
 // Code page 932 <-> UTF-8 on Windows (settings/cp932.h says what the two conversions keep),
-// through the system's own code page 932 tables: MultiByteToWideChar and WideCharToMultiByte.
+// through the system's own code page 932 tables: MultiByteToWideChar and WideCharToMultiByte
+// (UTF-16 <-> UTF-8: unicode/utf.h).
 // Built instead of cp932.cpp (iconv) for Windows; called by the settings file's reader and
 // writer.
 
@@ -9,7 +10,7 @@
 #include <string_view>
 
 #include "settings/cp932.h"
-#include "settings/utf8.h"
+#include "unicode/utf.h"
 
 namespace settings {
 namespace {
@@ -29,29 +30,18 @@ bool IsCp932Single(unsigned char b) { return b < 0x80 || (b >= 0xA1 && b <= 0xDF
 
 bool IsCp932Trail(unsigned char b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
 
-// `bytes` of code page `codePage` as UTF-16; false when the system finds a byte sequence
-// without a character (the whole run then has to be taken apart).
-bool ToWide(UINT codePage, std::string_view bytes, std::wstring& wide) {
+// `bytes` of code page 932 as UTF-16; false when the system finds a byte sequence without a
+// character (the whole run then has to be taken apart).
+bool ToWide(std::string_view bytes, std::wstring& wide) {
   wide.clear();
   if (bytes.empty()) return true;
   const int size = static_cast<int>(bytes.size());
   const int length =
-      MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes.data(), size, nullptr, 0);
+      MultiByteToWideChar(kCp932, MB_ERR_INVALID_CHARS, bytes.data(), size, nullptr, 0);
   if (length <= 0) return false;
   wide.resize(static_cast<size_t>(length));
-  return MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes.data(), size, wide.data(),
+  return MultiByteToWideChar(kCp932, MB_ERR_INVALID_CHARS, bytes.data(), size, wide.data(),
                              length) == length;
-}
-
-void AppendUtf8(std::wstring_view wide, std::string& out) {
-  if (wide.empty()) return;
-  const int size = static_cast<int>(wide.size());
-  const int length =
-      WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
-  if (length <= 0) return;
-  const size_t at = out.size();
-  out.resize(at + static_cast<size_t>(length));
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, out.data() + at, length, nullptr, nullptr);
 }
 
 // Appends UTF-16 text as code page 932; false (and nothing appended) when a character has no
@@ -89,7 +79,7 @@ size_t Cp932Unit(std::string_view rest, bool& known) {
     return 1;
   }
   std::wstring wide;
-  known = ToWide(kCp932, rest.substr(0, 2), wide);
+  known = ToWide(rest.substr(0, 2), wide);
   return known ? 2 : 1;
 }
 
@@ -105,8 +95,8 @@ std::string Cp932ToUtf8(std::string_view cp932) {
   auto flush = [&](size_t end) {
     if (end <= runStart) return;
     const std::string_view run = cp932.substr(runStart, end - runStart);
-    if (ToWide(kCp932, run, wide)) {
-      AppendUtf8(wide, out);
+    if (ToWide(run, wide)) {
+      out += unicode::Utf8(wide);
     } else {
       out.append(run);
     }
@@ -129,24 +119,23 @@ std::string Utf8ToCp932(std::string_view utf8) {
   if (IsAscii(utf8)) return std::string(utf8);
   std::string out;
   out.reserve(utf8.size());
-  std::wstring wide;
   size_t at = 0;
   while (at < utf8.size()) {
     // A run of well-formed UTF-8; then the byte that ends it, kept as it is.
     size_t end = at;
     while (end < utf8.size()) {
-      const size_t length = Utf8SequenceLength(utf8.substr(end));
+      const size_t length = unicode::Utf8SequenceLength(utf8.substr(end));
       if (length == 0) break;
       end += length;
     }
     const std::string_view run = utf8.substr(at, end - at);
-    if (!run.empty() && !(ToWide(CP_UTF8, run, wide) && AppendCp932(wide, out))) {
+    if (!run.empty() && !AppendCp932(unicode::Wide(run), out)) {
       // Some character of the run has no code in code page 932: one by one, and those that
       // have none keep their UTF-8 bytes.
       for (size_t i = 0; i < run.size();) {
-        const size_t length = Utf8SequenceLength(run.substr(i));
+        const size_t length = unicode::Utf8SequenceLength(run.substr(i));
         const std::string_view one = run.substr(i, length);
-        if (!(ToWide(CP_UTF8, one, wide) && AppendCp932(wide, out))) out.append(one);
+        if (!AppendCp932(unicode::Wide(one), out)) out.append(one);
         i += length;
       }
     }

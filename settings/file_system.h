@@ -140,14 +140,39 @@ std::string UserConfigFolder();
 
 enum class FolderStatus {
   kReady,    // the folder exists and is this user's own
-  kForeign,  // it exists but another user owns it or may write in it (POSIX): refuse to use it
-  kFailed,   // it does not exist and could not be made
+  kForeign,  // someone else owns it, may write in it or may have put its link there (POSIX)
+  kFailed,   // it does not exist and could not be made, or it cannot be reached
 };
 
-// Makes `folder` and any missing parent, each new one readable, writable and enterable by
-// its owner only (0700). An existing `folder` must belong to this process's user and be
+// The user's own folder of an installed copy, made or found and checked once, then held while
+// a save goes on. A missing folder and its missing parents are made readable, writable and
+// enterable by their owner only (0700). The folder must belong to this process's user and be
 // writable by nobody else (no group or world write bit), since whoever may write in it could
 // plant a link or a file there.
-FolderStatus MakeOwnerOnlyFolder(const std::string& folder);
+//
+// On POSIX a symbolic link in the folder's place, and each link of a chain, is followed only
+// when it belongs to this user or to the owner of the folder it stands in, or when that folder
+// is writable by nobody else: a link another user may have put there is refused (kForeign),
+// also in a folder without the sticky bit, where anyone may replace anything; the folder it
+// leads to must pass the check above. The check is made on the folder as it was opened, and
+// Path() reaches that very folder (through its open descriptor, /proc/self/fd/N), whatever
+// becomes of its name in the meantime. On Windows Path() is `folder`, with no owner check: the
+// folder's permissions are inherited from %APPDATA%, the user's own.
+class OwnerOnlyFolder {
+ public:
+  explicit OwnerOnlyFolder(const std::string& folder);
+  ~OwnerOnlyFolder();
+  OwnerOnlyFolder(const OwnerOnlyFolder&) = delete;
+  OwnerOnlyFolder& operator=(const OwnerOnlyFolder&) = delete;
+
+  FolderStatus Status() const;
+  // Where the file calls reach the folder while this lives; empty unless kReady.
+  const std::string& Path() const;
+
+  struct State;
+
+ private:
+  std::unique_ptr<State> state_;
+};
 
 }  // namespace settings::fs

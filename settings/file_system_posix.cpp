@@ -1,5 +1,6 @@
-// The settings code's file calls on Linux and other POSIX systems (settings/file_system.h says
-// what each one does). Built for every target but Windows.
+// The settings code's file calls on Linux (settings/file_system.h says what each one does): POSIX
+// calls, with Linux's /proc/self and O_PATH for the program's path and the held folder. Built
+// for every target but Windows.
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -14,6 +15,7 @@
 #include <climits>
 #include <cstdlib>
 #include <random>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -305,18 +307,67 @@ std::string UserConfigFolder() {
   return {};
 }
 
-FolderStatus MakeOwnerOnlyFolder(const std::string& folder) {
+struct OwnerOnlyFolder::State {
+  Fd fd;             // the folder as it was checked (O_PATH)
+  std::string path;  // /proc/self/fd/<fd>
+  FolderStatus status = FolderStatus::kFailed;
+};
+
+OwnerOnlyFolder::OwnerOnlyFolder(const std::string& folder) : state_(std::make_unique<State>()) {
   for (size_t end = folder.find('/', 1);; end = folder.find('/', end + 1)) {
     const std::string part = folder.substr(0, end);
-    if (!part.empty() && ::mkdir(part.c_str(), 0700) == 0) ::chmod(part.c_str(), 0700);
+    // The mode again past the umask, on what was made: never through a link put there since.
+    if (!part.empty() && ::mkdir(part.c_str(), 0700) == 0) {
+      ::fchmodat(AT_FDCWD, part.c_str(), 0700, AT_SYMLINK_NOFOLLOW);
+    }
     if (end == std::string::npos) break;
   }
-  struct stat info {};
-  if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return FolderStatus::kFailed;
-  if (info.st_uid != ::geteuid() || (info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
-    return FolderStatus::kForeign;
+  // From the folder's name in its parent, link by link: each entry is opened without following
+  // it and looked at as opened, so nothing can be swapped in between the look and the use.
+  // O_PATH asks for no read permission, only for the search permission a path needs anyway.
+  Fd holder(::open(FolderOf(folder).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  std::string name = NameOf(folder);
+  for (int hops = 0; holder && hops < 40; ++hops) {
+    Fd entry(::openat(holder.Get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    struct stat info {
+    }, holderInfo{};
+    if (!entry || ::fstat(entry.Get(), &info) != 0) return;
+    if (S_ISDIR(info.st_mode)) {
+      if (info.st_uid != ::geteuid() || (info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        state_->status = FolderStatus::kForeign;
+        return;
+      }
+      state_->path = "/proc/self/fd/" + std::to_string(entry.Get());
+      state_->fd.Reset(entry.Release());
+      state_->status = FolderStatus::kReady;
+      return;
+    }
+    if (!S_ISLNK(info.st_mode) || ::fstat(holder.Get(), &holderInfo) != 0) return;
+    const bool othersMayWrite = (holderInfo.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+    if (othersMayWrite && info.st_uid != ::geteuid() && info.st_uid != holderInfo.st_uid) {
+      state_->status = FolderStatus::kForeign;
+      return;
+    }
+    // The text of the link that was looked at, not of whatever bears its name by now.
+    std::string link(PATH_MAX, '\0');
+    const ssize_t length = ::readlinkat(entry.Get(), "", link.data(), link.size());
+    if (length <= 0 || static_cast<size_t>(length) >= link.size()) return;
+    link.resize(static_cast<size_t>(length));
+    while (link.size() > 1 && link.back() == '/') link.pop_back();
+    const size_t slash = link.rfind('/');
+    name = slash == std::string::npos ? link : link.substr(slash + 1);
+    if (name.empty()) name = ".";  // a link to "/"
+    const std::string via =
+        slash == std::string::npos ? "." : (slash == 0 ? "/" : link.substr(0, slash));
+    // Links on the way to the link's last name are followed as the system follows them.
+    holder.Reset(::openat(holder.Get(), via.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   }
-  return FolderStatus::kReady;
 }
+
+OwnerOnlyFolder::~OwnerOnlyFolder() = default;
+
+FolderStatus OwnerOnlyFolder::Status() const { return state_->status; }
+
+const std::string& OwnerOnlyFolder::Path() const { return state_->path; }
 
 }  // namespace settings::fs

@@ -25,30 +25,13 @@
 #include <vector>
 
 #include "settings/file_system.h"
+#include "unicode/utf.h"
 
 namespace settings::fs {
 namespace {
 
-std::wstring Wide(std::string_view utf8) {
-  if (utf8.empty()) return {};
-  const int size = static_cast<int>(utf8.size());
-  const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
-  std::wstring wide(static_cast<size_t>(length > 0 ? length : 0), L'\0');
-  if (length > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), length);
-  return wide;
-}
-
-std::string Utf8(std::wstring_view wide) {
-  if (wide.empty()) return {};
-  const int size = static_cast<int>(wide.size());
-  const int length =
-      WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
-  std::string utf8(static_cast<size_t>(length > 0 ? length : 0), '\0');
-  if (length > 0) {
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, utf8.data(), length, nullptr, nullptr);
-  }
-  return utf8;
-}
+using unicode::Utf8;
+using unicode::Wide;
 
 class Handle {
  public:
@@ -356,7 +339,12 @@ std::string UserConfigFolder() {
   return Utf8(value);
 }
 
-FolderStatus MakeOwnerOnlyFolder(const std::string& folder) {
+struct OwnerOnlyFolder::State {
+  std::string path;
+  FolderStatus status = FolderStatus::kFailed;
+};
+
+OwnerOnlyFolder::OwnerOnlyFolder(const std::string& folder) : state_(std::make_unique<State>()) {
   // Each folder on the way, after the drive ("C:") or the share ("\\server\share").
   for (size_t end = folder.find_first_of(kPathSeparators, 1);;
        end = folder.find_first_of(kPathSeparators, end + 1)) {
@@ -366,9 +354,16 @@ FolderStatus MakeOwnerOnlyFolder(const std::string& folder) {
   }
   const DWORD attributes = GetFileAttributesW(Wide(folder).c_str());
   // The folder's permissions are inherited from %APPDATA%, the user's own (see above).
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0
-             ? FolderStatus::kReady
-             : FolderStatus::kFailed;
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    state_->path = folder;
+    state_->status = FolderStatus::kReady;
+  }
 }
+
+OwnerOnlyFolder::~OwnerOnlyFolder() = default;
+
+FolderStatus OwnerOnlyFolder::Status() const { return state_->status; }
+
+const std::string& OwnerOnlyFolder::Path() const { return state_->path; }
 
 }  // namespace settings::fs

@@ -11,7 +11,7 @@
 
 #include "core/errors.h"
 #include "settings/cp932.h"
-#include "settings/utf8.h"
+#include "unicode/utf.h"
 
 namespace settings {
 namespace {
@@ -84,7 +84,7 @@ std::string FromUtf16(std::string_view units, bool bigEndian) {
 // The length of the character at the start of `text` as FromUtf16 writes it (a well-formed
 // UTF-8 sequence, or the three bytes of a lone surrogate), and its code; 0 when there is none.
 size_t CharacterAt(std::string_view text, char32_t& code) {
-  size_t length = Utf8SequenceLength(text);
+  size_t length = unicode::Utf8SequenceLength(text);
   const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
   if (length == 0 && text.size() >= 3 && byte(0) == 0xED && byte(1) >= 0xA0 && byte(1) <= 0xBF &&
       byte(2) >= 0x80 && byte(2) <= 0xBF) {
@@ -490,7 +490,7 @@ void ProfileText::WriteBool(std::string_view section, std::string_view key, bool
 
 ProfileText ProfileFile::Read() const {
   std::string bytes;
-  if (fs::ReadWholeFile(path_, bytes) != fs::ReadStatus::kRead) bytes.clear();
+  if (fs::ReadWholeFile(reachedAs_, bytes) != fs::ReadStatus::kRead) bytes.clear();
   return ProfileText(std::move(bytes));
 }
 
@@ -513,7 +513,7 @@ void ProfileFile::Update(const std::function<void(ProfileText&)>& edit) {
   // The message is built by joining, never by formatting: the path is data.
   const auto fail = [this] { throw core::Exception(path_ + " に書き込めません"); };
 
-  const std::string target = fs::WriteTarget(path_);
+  const std::string target = fs::WriteTarget(reachedAs_);
   if (target.empty()) fail();
   const fs::SaveLock lock(target);
   if (lock.Busy()) throw core::Exception(path_ + " は別のミルカル改が使用中です");

@@ -83,8 +83,13 @@ class ProfileText {
 // instead.
 class ProfileFile {
  public:
-  explicit ProfileFile(std::string path, fs::NewFileMode newFileMode = fs::NewFileMode::kUmask)
-      : path_(std::move(path)), newFileMode_(newFileMode) {}
+  // `reachedAs`, when given, is where the file calls find the file named `path`: the same file
+  // through a folder held open as it was checked (fs::OwnerOnlyFolder). Messages name `path`.
+  explicit ProfileFile(std::string path, fs::NewFileMode newFileMode = fs::NewFileMode::kUmask,
+                       std::string reachedAs = {})
+      : path_(std::move(path)),
+        reachedAs_(reachedAs.empty() ? path_ : std::move(reachedAs)),
+        newFileMode_(newFileMode) {}
   const std::string& Path() const { return path_; }
 
   // As ProfileText's, on the file as it is now.
@@ -105,6 +110,7 @@ class ProfileFile {
   ProfileText Read() const;
 
   std::string path_;
+  std::string reachedAs_;
   fs::NewFileMode newFileMode_;
 };
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <variant>
@@ -31,17 +32,25 @@ std::string FolderOf(const std::string& path) {
 }
 
 // Before a save: a file with no place at all (no configuration folder could be found) is
-// refused in words, and the user's own folder is made or must be the user's alone. The
-// messages are built by joining, never by formatting: the path is data.
-void PrepareFolder(const SettingsFile& file) {
+// refused in words, and the user's own folder is made or must be the user's alone; `held`
+// keeps it as it was checked. Returns the path the save reaches the file by. The messages are
+// built by joining, never by formatting: the path is data.
+std::string PrepareFolder(const SettingsFile& file, std::optional<fs::OwnerOnlyFolder>& held) {
   if (file.path.empty()) {
     throw core::Exception("設定ファイルを置くフォルダーが見つからないため、設定を保存できません");
   }
-  if (!file.ownerOnly) return;
+  if (!file.ownerOnly) return file.path;
   const std::string folder = FolderOf(file.path);
-  if (fs::MakeOwnerOnlyFolder(folder) == fs::FolderStatus::kForeign) {
-    throw core::Exception(folder + " はほかのユーザーも変更できるフォルダーなので書き込めません");
+  held.emplace(folder);
+  switch (held->Status()) {
+    case fs::FolderStatus::kReady:
+      break;
+    case fs::FolderStatus::kForeign:
+      throw core::Exception(folder + " はほかのユーザーも変更できるフォルダーなので書き込めません");
+    case fs::FolderStatus::kFailed:
+      throw core::Exception(file.path + " に書き込めません");
   }
+  return held->Path() + file.path.substr(folder.size());
 }
 
 int IntoPlaceRange(int32_t stored) { return std::clamp<int32_t>(stored, kPlaceMin, kPlaceMax); }
@@ -153,10 +162,11 @@ void Load(const SettingsFile& settingsFile, core::Calculator& calc, WindowPlace&
 
 void Save(const SettingsFile& settingsFile, const core::Calculator& calc,
           const WindowPlace& place) {
-  const std::string& path = settingsFile.path;
-  PrepareFolder(settingsFile);
-  ProfileFile file(path,
-                   settingsFile.ownerOnly ? fs::NewFileMode::kOwnerOnly : fs::NewFileMode::kUmask);
+  std::optional<fs::OwnerOnlyFolder> ownFolder;
+  const std::string reachedAs = PrepareFolder(settingsFile, ownFolder);
+  ProfileFile file(settingsFile.path,
+                   settingsFile.ownerOnly ? fs::NewFileMode::kOwnerOnly : fs::NewFileMode::kUmask,
+                   reachedAs);
   SavedState saved;
   saved.top = place.Top();
   saved.left = place.Left();

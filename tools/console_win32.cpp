@@ -9,6 +9,9 @@
 #include <shellapi.h>
 
 #include <cstdio>
+#include <string_view>
+
+#include "unicode/utf.h"
 
 namespace probe {
 
@@ -17,15 +20,7 @@ std::vector<std::string> Utf8Arguments() {
   int count = 0;
   wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
   if (wide == nullptr) return arguments;
-  for (int i = 0; i < count; ++i) {
-    const int length = WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
-    std::string argument(static_cast<size_t>(length > 0 ? length : 1), '\0');
-    if (length > 0) {
-      WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, argument.data(), length, nullptr, nullptr);
-    }
-    argument.pop_back();  // the terminating zero
-    arguments.push_back(std::move(argument));
-  }
+  for (int i = 0; i < count; ++i) arguments.push_back(unicode::Utf8(std::wstring_view(wide[i])));
   LocalFree(wide);
   return arguments;
 }

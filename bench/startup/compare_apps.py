@@ -1,6 +1,6 @@
-"""Start-up time and memory of the calculator next to the bare Qt Widgets window, the calculator
-built from an older commit when given, the bare window drawing one "0" in the display's font
-(--text), and two other desktop calculators from Debian, xcalc
+"""Start-up time and memory of the calculator next to the bare Qt Widgets window drawing one "0"
+in the display's font (--text), the plain bare window, the calculator built from an older commit
+when given, and two other desktop calculators from Debian, xcalc
 (x11-apps, Athena widgets) and galculator (GTK 3), all in one run on one private Xvfb screen
 with openbox and a private session bus (bench/startup.sh runs this).
 
@@ -11,9 +11,8 @@ Every program is measured the same way, from outside:
   time have not changed for a while);
 - resident memory (VmRSS) at that settled moment.
 Medians of interleaved runs (in rounds that each begin with the next program, every start after a
-moment of quiet, as bench/startup/measure.py does), and each as a ratio to the bare window. The calculator starts as a
-user starts it again: the texts of its start are kept from the run before (in the session's
-cache folder).
+moment of quiet, as bench/startup/measure.py does); first paint as a ratio to the bare window
+with its text, memory to the plain bare window.
 """
 
 import argparse
@@ -189,8 +188,8 @@ def main():
         subjects = (
             [
                 Subject("program", Copied(session.dir, args.program, "program")),
-                Subject("bare Qt window", Copied(session.dir, args.bare, "bare")),
                 Subject("bare + text", Copied(session.dir, args.bare, "text", "--text")),
+                Subject("bare Qt window", Copied(session.dir, args.bare, "bare")),
             ]
             + (
                 [
@@ -217,19 +216,19 @@ def main():
         finally:
             screen.Close()
 
-    bare = subjects[1]
-    barePaint, bareMemory = statistics.median(bare.paint), statistics.median(bare.memory)
+    textPaint = statistics.median(subjects[1].paint)
+    bareMemory = statistics.median(subjects[2].memory)
     print("Under Xvfb 1280x1024x24 with openbox, one session; medians of %d runs each." % args.runs)
     print(
         "| %-16s | %14s | %8s | %15s | %8s |"
-        % ("", "first paint", "ratio", "resident memory", "ratio")
+        % ("", "first paint", "/ text", "resident memory", "/ bare")
     )
     print("|%s|%s|%s|%s|%s|" % ("-" * 18, "-" * 16, "-" * 10, "-" * 17, "-" * 10))
     for subject in subjects:
         paint, memory = statistics.median(subject.paint), statistics.median(subject.memory)
         print(
             "| %-16s | %11.1f ms | %8.2f | %11.1f MiB | %8.2f |"
-            % (subject.name, paint, paint / barePaint, memory, memory / bareMemory)
+            % (subject.name, paint, paint / textPaint, memory, memory / bareMemory)
         )
     return 0
 

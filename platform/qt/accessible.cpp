@@ -44,7 +44,8 @@ class LabelElement : public QAccessibleInterface, public QAccessibleActionInterf
     switch (kind) {
       case QAccessible::Name:
       case QAccessible::Value:
-        return ToQString(label_->Accessibility().name);
+        // Read now: the label keeps no copy for a client that may never come.
+        return ToQString(label_->AccessibleName());
       default:
         return {};
     }
@@ -114,7 +115,7 @@ class FormElement : public QAccessibleWidget {
       : QAccessibleWidget(&form, form.windowType() == Qt::Tool ? QAccessible::AlertMessage
                                                                : QAccessible::Window) {
     for (Label* label : Labels()) {
-      told_[label] = {label->Accessibility().name, label->Visible()};
+      told_[label] = {std::string(label->AccessibleName()), label->Visible()};
     }
   }
 
@@ -173,18 +174,20 @@ class FormElement : public QAccessibleWidget {
   void Announce() {
     checkPending_ = false;
     for (Label* label : Labels()) {
-      const std::string& name = label->Accessibility().name;
+      const std::string_view name = label->AccessibleName();
       const bool visible = label->Visible();
       Told& told = told_[label];
-      if (told.name == name && told.visible == visible) continue;
-      const Told before = told;
-      told = {name, visible};
+      const bool nameChanged = told.name != name;
+      const bool visibilityChanged = told.visible != visible;
+      if (!nameChanged && !visibilityChanged) continue;
+      if (nameChanged) told.name.assign(name);
+      told.visible = visible;
       QAccessibleInterface* element = Element(*label);
-      if (before.name != name) {
+      if (nameChanged) {
         QAccessibleEvent named(element, QAccessible::NameChanged);
         QAccessible::updateAccessibility(&named);
       }
-      if (before.visible != visible) {
+      if (visibilityChanged) {
         QAccessible::State changed;
         changed.invisible = true;
         QAccessibleStateChangeEvent shown(element, changed);

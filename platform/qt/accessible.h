@@ -6,7 +6,9 @@
 // widget's own children (the message window's button). A main window is a frame; a tool
 // window (the message window) an alert, announced when it opens. A button element is named by the
 // label's accessible name and pressed through the client as a click on the label; a text
-// element tells its name as its text; a hidden label is reported invisible.
+// element tells its name as its text; a hidden label is reported invisible. Names are read
+// from the labels when a client asks, and changes are told only while a client listens
+// (QAccessible::isActive), so a program nobody reads copies no text for it.
 //
 // Who calls it: the Qt backend's Application, once, when it is made, and its Form when it is
 // shown and whenever an area is to be re-rendered (a label changed).

@@ -1,15 +1,14 @@
 // The Qt backend's Application: the QApplication, the error box (QMessageBox), modal showing,
-// the end signals and session logout, the clipboard and the locale, the choices of window
-// system and fonts made at start, and the store of the texts kept between runs.
+// the end signals and session logout, the clipboard and the locale, and the choices made at
+// start (the window system, the session bus, the fonts).
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <QAbstractNativeEventFilter>
 #include <QClipboard>
 #include <QFont>
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLocale>
@@ -17,23 +16,20 @@
 #include <QScreen>
 #include <QSessionManager>
 #include <QSocketNotifier>
-#include <QTimer>
 #include <QWindow>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <string>
-
-#include <xcb/xcb.h>
 
 #include "platform/qt/accessible.h"
 #include "platform/qt/backend.h"
 #include "platform/qt/convert.h"
-#include "platform/qt/text_store_file.h"
 #include "platform/qt/window_system.h"
 #include "platform/qt/x11.h"
 #include "platform/start_trace.h"
-#include "platform/text_store.h"
 
 namespace platform {
 namespace {
@@ -98,54 +94,35 @@ class ErrorBox : public QMessageBox {
   QString message_;
 };
 
-// The window manager's requests to close a window (WM_DELETE_WINDOW), taken before Qt, which
-// drops them for a window that a modal one blocks: the window rules decide what they do. Made
-// for the message loop's run.
-class CloseRequests final : public QAbstractNativeEventFilter {
+// The first paint of any window of the program. Posted events run once the paint and its flush
+// are done: `shown` then runs once, and the watch goes.
+class FirstFrameWatch final : public QObject {
  public:
-  CloseRequests(Application& app, QApplication& qt) : app_(app) {
-    if (qt.nativeInterface<QNativeInterface::QX11Application>() == nullptr) return;
-    qt.installNativeEventFilter(this);
+  FirstFrameWatch(QApplication& qt, std::function<void()> shown)
+      : QObject(&qt), shown_(std::move(shown)) {
+    qt.installEventFilter(this);
   }
 
-  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
-    if (type != "xcb_generic_event_t") return false;
-    const auto* event = static_cast<const xcb_generic_event_t*>(message);
-    if ((event->response_type & 0x7F) != XCB_CLIENT_MESSAGE) return false;
-    const auto* client = static_cast<const xcb_client_message_event_t*>(message);
-    if (client->format != 32 || client->type != qt::KnownAtom(qt::Atom::kWmProtocols) ||
-        client->data.data32[0] != qt::KnownAtom(qt::Atom::kWmDeleteWindow)) {
-      return false;
-    }
-    for (WindowRules* window : app_.Rules().Windows()) {
-      if (static_cast<Form*>(window)->Backend().internalWinId() != client->window) continue;
-      // After Qt's handling of this event: the rules may close windows and end loops.
-      QMetaObject::invokeMethod(
-          qApp, [this, window] { app_.Rules().CloseRequested(*window); }, Qt::QueuedConnection);
-      return true;
-    }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::Paint || painted_) return false;
+    painted_ = true;
+    TraceStart("first paint begins");
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          qApp->removeEventFilter(this);
+          TraceStart("first paint shown");
+          shown_();
+          deleteLater();
+        },
+        Qt::QueuedConnection);
     return false;
   }
 
  private:
-  Application& app_;
+  std::function<void()> shown_;
+  bool painted_ = false;
 };
-
-// What drew the kept texts: another toolkit version may draw them otherwise. The number is the
-// store's own version, raised when what FindTextExtent keeps changes.
-std::string StoreRenderer() { return std::string("Qt ") + qVersion() + ", ink 1"; }
-
-// The kept texts' file, read and decoded; nothing when it cannot be used.
-std::optional<std::string> ReadStoredTexts(bool& kept) {
-  std::optional<std::string> bytes = qt::ReadTextStoreFile();
-  if (!bytes) return std::nullopt;
-  std::optional<std::vector<StoredText>> texts = DecodeStoredTexts(*bytes, StoreRenderer());
-  if (!texts) return std::nullopt;
-  kept = !texts->empty();
-  AddStoredTexts(std::move(*texts));
-  TraceStart("kept texts read");
-  return bytes;
-}
 
 }  // namespace
 
@@ -154,17 +131,14 @@ QtApplication::QtApplication(Application& owner, int& argc, char** argv)
 
 Application::Impl::Choice::Choice(int argc, char** argv) {
   qt::ChooseWindowSystem(argc, argv);
+  qt::NameSessionBus();
   // Without a display Qt would abort with a long story; one line and status 1 instead.
   displayWatch.emplace();
   TraceStart("window system chosen");
 }
 
 Application::Impl::Impl(Application& app, int& argc, char** argv)
-    : owner(app),
-      storedTexts(ReadStoredTexts(textsKept)),
-      fonts(!textsKept),
-      choice(argc, argv),
-      qt(app, argc, argv) {
+    : owner(app), choice(argc, argv), qt(app, argc, argv) {
   choice.displayWatch.reset();
   qt::AskForAtoms();
   TraceStart("toolkit");
@@ -184,14 +158,16 @@ Application::Impl::Impl(Application& app, int& argc, char** argv)
       Qt::DirectConnection);
   QObject::connect(&qt, &QCoreApplication::aboutToQuit, &qt,
                    [this] { owner.Rules().CloseModals(); });
-  fonts.ApplicationReady();
+  new FirstFrameWatch(qt, [this] {
+    framePainted = true;
+    GiveIcon();
+  });
 }
 
 Application::Impl::~Impl() {
   if (endNotifier != nullptr) {
     for (int sig : {SIGTERM, SIGINT, SIGHUP}) ::signal(sig, SIG_DFL);
   }
-  fonts.Finish();
 }
 
 Application::Application(int& argc, char** argv) {
@@ -230,7 +206,7 @@ void Application::ShowError(const std::string& message) {
   // the message window does, and is transient for the main form, so that the window manager
   // keeps it above the calculator from its first frame, whatever is clicked.
   box.setWindowFlag(Qt::WindowStaysOnTopHint);
-  if (auto* owner = static_cast<Form*>(rules_.ModalOwner(nullptr))) {
+  if (Form* owner = ModalOwner(nullptr)) {
     box.winId();
     box.windowHandle()->setTransientParent(owner->Backend().windowHandle());
   }
@@ -245,12 +221,21 @@ void Application::ShowError(const std::string& message) {
 
 int Application::Run() {
   if (rules_.EndedBeforeLoop()) return 0;
-  const CloseRequests closeRequests(*this, impl_->qt);
+  // Taken before Qt, which drops them for a window that a modal one blocks: the window rules
+  // decide what they do, after Qt's handling of the event (they may close windows and end
+  // loops).
+  const qt::CloseRequestWatch closeRequests([this](quintptr window) {
+    for (Form* form : forms_) {
+      if (form->Backend().internalWinId() != window) continue;
+      QMetaObject::invokeMethod(
+          qApp, [this, form] { rules_.CloseRequested(*form); }, Qt::QueuedConnection);
+      return true;
+    }
+    return false;
+  });
   rules_.LoopStarted();
   const int code = QApplication::exec();
   rules_.LoopEnded();
-  impl_->fonts.Finish();
-  impl_->KeepTexts();
   return code;
 }
 
@@ -262,22 +247,17 @@ void Application::CloseErrorBoxes() {
 
 void Application::EndMessageLoop() { QApplication::quit(); }
 
-void Application::Impl::RepaintUnder(const QRegion& global, const Form* except) {
-  for (WindowRules* window : owner.Rules().Windows()) {
-    Form::Impl& widget = static_cast<Form*>(window)->Backend();
-    if (window != except && widget.isVisible()) {
-      widget.RepaintNow(global.translated(-widget.pos()));
-    }
-  }
-}
-
 void Application::HideAllForms() {
-  for (WindowRules* window : rules_.Windows()) static_cast<Form*>(window)->Hide();
+  for (Form* form : forms_) form->Hide();
 }
 
 Rect Application::PrimaryScreen() const {
   return qt::FromQRect(QGuiApplication::primaryScreen()->geometry());
 }
+
+// Places are kept in the toolkit's own units, the pixels of 1x whatever the scale.
+Point Application::StoredPlace(Point place) const { return place; }
+Point Application::PlaceFromStored(Point stored) const { return stored; }
 
 std::string Application::DecimalSeparator() const {
   return QLocale::system().decimalPoint().toStdString();
@@ -289,52 +269,6 @@ std::string Application::ClipboardText() const {
 
 void Application::SetClipboardText(const std::string& text) {
   QGuiApplication::clipboard()->setText(qt::ToQString(text));
-}
-
-void Application::Impl::FramePainted() {
-  if (framePainted) return;
-  framePainted = true;
-  TraceStart("first paint begins");
-  // Posted events run once the paint and its flush are done.
-  QMetaObject::invokeMethod(
-      &qt, [this] { AfterFirstFrame(); }, Qt::QueuedConnection);
-}
-
-void Application::Impl::AfterFirstFrame() {
-  TraceStart("first paint shown");
-  EndOfStart();
-  GiveIcon();
-  if (!textsKept) return;
-  // The frame goes to the window system now, and the fonts wait until it has had the time to
-  // show it: on a machine with little to spare their 10 ms of work beside the window system's
-  // put the frame off by half that. Nobody types into a window in its first frames; a key that
-  // came sooner would load the fonts itself.
-  if (auto* x11 = qt.nativeInterface<QNativeInterface::QX11Application>()) {
-    xcb_flush(x11->connection());
-  }
-  constexpr int kFontsAfterFirstFrameMs = 30;
-  QTimer::singleShot(kFontsAfterFirstFrameMs, &qt, [this] { LoadFontsAfterStart(); });
-}
-
-void Application::Impl::LoadFontsAfterStart() {
-  QFontDatabase::families();
-  TraceStart("fonts: loaded after the first frame");
-  if (ConfirmStoredTexts()) {
-    for (WindowRules* window : owner.Rules().Windows()) static_cast<Form*>(window)->FitTextsAgain();
-  }
-  TraceStart("kept texts measured again");
-}
-
-void Application::Impl::KeepTexts() {
-  // The kept inks are taken at one device pixel a pixel: on a denser screen the store is left
-  // empty, and the next start loads its fonts as it goes.
-  bool oneToOne = true;
-  for (WindowRules* window : owner.Rules().Windows()) {
-    oneToOne = oneToOne && static_cast<Form*>(window)->PixelRatio() == 1;
-  }
-  const std::string bytes =
-      EncodeStoredTexts(oneToOne ? TextsToStore() : std::vector<StoredText>{}, StoreRenderer());
-  if (bytes != storedTexts) qt::WriteTextStoreFile(bytes);
 }
 
 void Application::Impl::InstallEndSignals() {
@@ -357,28 +291,72 @@ void Application::Impl::OnEndSignal() {
 
 namespace qt {
 
-bool PreferXcb(const QByteArray& waylandDisplay, const QByteArray& display,
-               const QByteArray& qpaPlatform, bool platformArgument) {
-  return !waylandDisplay.isEmpty() && !display.isEmpty() && qpaPlatform.isEmpty() &&
-         !platformArgument;
+WindowSystemChoice ChooseWindowSystem(const WindowSystemEnvironment& environment,
+                                      const std::function<bool(const QByteArray& path)>& isSocket) {
+  WindowSystemChoice choice;
+  const bool chosen = !environment.qpaPlatform.isEmpty() || environment.platformArgument;
+  const bool waylandAlone = environment.qpaPlatform == "wayland" && !environment.platformArgument;
+  if (chosen && !waylandAlone) return choice;
+  if (!chosen && !environment.display.isEmpty()) {
+    choice.platform = "xcb";
+    return choice;
+  }
+  // Wayland's library connects to the socket WAYLAND_DISPLAY names (wayland-0 by default) in
+  // XDG_RUNTIME_DIR, or to an absolute path.
+  const bool named = !environment.waylandDisplay.isEmpty() || environment.sessionType == "wayland";
+  if (!environment.waylandSocket.isEmpty()) return choice;
+  const QByteArray name =
+      environment.waylandDisplay.isEmpty() ? "wayland-0" : environment.waylandDisplay;
+  std::string where;
+  if (name.startsWith('/')) {
+    if (isSocket(name)) return choice;
+    where = name.toStdString();
+  } else if (environment.runtimeDir.isEmpty()) {
+    where = name.toStdString() + " (XDG_RUNTIME_DIR is not set)";
+  } else {
+    const QByteArray path = environment.runtimeDir + '/' + name;
+    if (isSocket(path)) return choice;
+    where = path.toStdString();
+  }
+  choice.failure = "cannot open display: ";
+  if (!waylandAlone) choice.failure += "DISPLAY is not set";
+  if (named || waylandAlone) {
+    if (!waylandAlone) choice.failure += ", and ";
+    choice.failure += "no Wayland display at " + where;
+  }
+  return choice;
 }
 
 void ChooseWindowSystem(int argc, char** argv) {
-  bool platformArgument = false;
+  WindowSystemEnvironment environment{qgetenv("QT_QPA_PLATFORM"),  qgetenv("DISPLAY"),
+                                      qgetenv("WAYLAND_DISPLAY"),  qgetenv("WAYLAND_SOCKET"),
+                                      qgetenv("XDG_SESSION_TYPE"), qgetenv("XDG_RUNTIME_DIR")};
   for (int i = 1; i < argc; ++i) {
     const QByteArray arg(argv[i]);
     if (arg == "-platform" || arg == "--platform" || arg.startsWith("-platform=") ||
         arg.startsWith("--platform=")) {
-      platformArgument = true;
+      environment.platformArgument = true;
     }
   }
-  if (PreferXcb(qgetenv("WAYLAND_DISPLAY"), qgetenv("DISPLAY"), qgetenv("QT_QPA_PLATFORM"),
-                platformArgument)) {
-    qputenv("QT_QPA_PLATFORM", "xcb");
+  const WindowSystemChoice choice = ChooseWindowSystem(environment, [](const QByteArray& path) {
+    struct stat status {};
+    return ::stat(path.constData(), &status) == 0 && S_ISSOCK(status.st_mode);
+  });
+  if (!choice.failure.empty()) {
+    std::fprintf(stderr, "mirukaru: %s\n", choice.failure.c_str());
+    std::exit(1);
   }
+  if (!choice.platform.isEmpty()) qputenv("QT_QPA_PLATFORM", choice.platform);
   // The face is a picture in whole pixels, repeated pixel by pixel when scaled: a screen of
   // 1.5x draws it at 2x rather than blurred or uneven.
   QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
+}
+
+void NameSessionBus() {
+  if (!qgetenv("DBUS_SESSION_BUS_ADDRESS").isEmpty()) return;
+  QByteArray runtimeDir = qgetenv("XDG_RUNTIME_DIR");
+  if (runtimeDir.isEmpty()) runtimeDir = "/run/user/" + QByteArray::number(::getuid());
+  qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + runtimeDir + "/bus");
 }
 
 void InstallFontSubstitutes() {

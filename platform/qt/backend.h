@@ -26,7 +26,6 @@
 
 #include "platform/application.h"
 #include "platform/form.h"
-#include "platform/qt/font_warm_up.h"
 #include "platform/qt/x11.h"
 
 class QEventLoop;
@@ -50,31 +49,13 @@ struct Application::Impl {
   Impl(Application& owner, int& argc, char** argv);
   ~Impl();
 
-  // The forms other than `except` repaint at once what lies under `global` (screen pixels):
-  // what a window that has just gone uncovered them.
-  void RepaintUnder(const QRegion& global, const Form* except);
   void InstallEndSignals();
   void OnEndSignal();
-  // A form is painting: the first time, once that frame is on the screen, the start is over,
-  // and soon after the fonts are loaded when the first frame was drawn without them; then the
-  // kept texts are measured again.
-  void FramePainted();
-  void AfterFirstFrame();
-  void LoadFontsAfterStart();
   // Every window takes the program's icon.
   void GiveIcon();
   QIcon Icon() const;
-  // At the end: the store keeps the texts shown now and at the start.
-  void KeepTexts();
 
   Application& owner;
-  // The store of texts kept from the last run (platform/text_store.h) as read, when it could
-  // be used, read first of all, its texts ready to be measured; kept: it has texts.
-  bool textsKept = false;
-  std::optional<std::string> storedTexts;
-  // Made before the window system is chosen and the QApplication made (at once unless the
-  // first frame's texts were kept), finished before the QApplication goes.
-  qt::FontWarmUp fonts;
   struct Choice {
     Choice(int argc, char** argv);
     // On while the QApplication is made.
@@ -84,8 +65,9 @@ struct Application::Impl {
 
   std::vector<QPointer<QMessageBox>> openBoxes;
   QSocketNotifier* endNotifier = nullptr;
+  // The first frame is on the screen.
   bool framePainted = false;
-  // The program's icon, given to the windows after the first frame.
+  // The program's icon, given to the windows once the first frame is on the screen.
   QImage icon;
 };
 
@@ -103,6 +85,9 @@ struct Form::Impl : public QWidget {
   void SetShape(const QRegion& region, bool redraw);
   void StartWindowDrag();
   void RunModal(Form* above);
+  // The other forms repaint at once what lies under `global` (screen pixels): what this one,
+  // just hidden, uncovered of them.
+  void RepaintOthersUnder(const QRegion& global);
   void Invalidate(const QRect& area);
   void SetBackground(QColor color);
 

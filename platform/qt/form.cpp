@@ -122,7 +122,7 @@ Form::Form(Application& app, std::string title, Kind kind) : app_(app) {
 
 Form::~Form() {
   if (impl_->modalLoop != nullptr) impl_->modalLoop->quit();
-  app_.Rules().RemoveWindow(this);
+  app_.UnregisterForm(this);
   impl_.reset();
 }
 
@@ -142,7 +142,7 @@ Button& Form::AddButton(std::string name, const std::string& caption, Button::Ki
   if (kind == Button::Kind::Ok) push.setIcon(qt::TickIcon(impl_->devicePixelRatioF()));
   push.setFocusPolicy(Qt::StrongFocus);
   QObject::connect(&push, &QPushButton::clicked, &push, [this, target = button.get()] {
-    app_.Guard([target] {
+    Guarded([target] {
       if (target->OnClick) target->OnClick();
     });
   });
@@ -232,7 +232,7 @@ Form::Impl::Impl(Form& form, const std::string& title, Qt::WindowFlags flags)
   topmost_ = flags.testFlag(Qt::WindowStaysOnTopHint);
   hintTimer.setSingleShot(true);
   QObject::connect(&hintTimer, &QTimer::timeout, this, [this] { owner.HintTimerFired(); });
-  app.Rules().AddWindow(&owner);
+  app.RegisterForm(&owner);
 }
 
 Form::Impl::~Impl() = default;
@@ -307,6 +307,8 @@ void Form::Impl::SetShape(const QRegion& region, bool redraw) {
 
 QImage Form::Impl::GrabScreen(const QRect& global) const {
   if (grabber_) return grabber_(global);
+  // Only an X server lends its screen's pixels; elsewhere the area keeps the surface's.
+  if (!qt::OnX11()) return {};
   QScreen* where = screen();
   if (where == nullptr) return {};
   const QPoint origin = where->geometry().topLeft();
@@ -342,7 +344,14 @@ void Form::Impl::RunModal(Form* above) {
   const QRegion covered = (mask().isEmpty() ? QRegion(rect()) : mask()).translated(pos());
   hide();
   // The windows below repaint what this one covered before the caller goes on.
-  if (shown) app.Backend().RepaintUnder(covered, &owner);
+  if (shown) RepaintOthersUnder(covered);
+}
+
+void Form::Impl::RepaintOthersUnder(const QRegion& global) {
+  for (Form* form : app.Forms()) {
+    Impl& widget = form->Backend();
+    if (form != &owner && widget.isVisible()) widget.RepaintNow(global.translated(-widget.pos()));
+  }
 }
 
 void Form::Impl::SetTopmost(bool on) {
@@ -424,7 +433,6 @@ bool Form::Impl::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void Form::Impl::paintEvent(QPaintEvent* event) {
-  app.Backend().FramePainted();
   EnsureSurface();
   const QRegion render = dirty_ & event->region();
   if (!render.isEmpty()) {

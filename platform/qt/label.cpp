@@ -1,6 +1,5 @@
 // The Qt backend's text: fonts from their descriptions, finding where a text's ink lies
-// (FindTextExtent), drawing a label (from its text's kept ink before the fonts are loaded), the
-// conversions of pictures, and the OK button's tick.
+// (FindTextExtent), drawing a label, the conversions of pictures, and the OK button's tick.
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -12,73 +11,11 @@
 #include "platform/label.h"
 #include "platform/qt/backend.h"
 #include "platform/qt/convert.h"
-#include "platform/text_store.h"
 
 namespace platform {
 namespace {
 
 constexpr int kTextFlags = Qt::TextShowMnemonic | Qt::TextExpandTabs;
-
-// A text is laid out from the left of its box; the label places the box (TextBoxLeft).
-int VerticalAlignmentOf(const Label& label) {
-  switch (label.VAlign()) {
-    case VerticalAlign::Top:
-      return Qt::AlignTop;
-    case VerticalAlign::Center:
-      return Qt::AlignVCenter;
-    case VerticalAlign::Bottom:
-      return Qt::AlignBottom;
-  }
-  return Qt::AlignTop;
-}
-
-// The coverage of the inked columns `left` to `right` - 1 of `picture`, in the rows they touch;
-// placed against the layout box, which starts `room` pixels in.
-TextInk InkOf(const QImage& picture, int left, int right, int room) {
-  const auto rowInked = [&](int y) {
-    const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
-    return std::any_of(line + left, line + right, [](QRgb pixel) { return qAlpha(pixel) != 0; });
-  };
-  int top = 0, bottom = picture.height();
-  while (top < bottom && !rowInked(top)) ++top;
-  while (bottom > top && !rowInked(bottom - 1)) --bottom;
-  TextInk ink{left - room, top - room, right - left, bottom - top, {}};
-  ink.coverage.reserve(static_cast<size_t>(ink.width) * static_cast<size_t>(ink.height));
-  for (int y = top; y < bottom; ++y) {
-    const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
-    for (int x = left; x < right; ++x)
-      ink.coverage.push_back(static_cast<uint8_t>(qAlpha(line[x])));
-  }
-  return ink;
-}
-
-// Where a text's layout box starts below its label's top, as the toolkit places a text of
-// the box's height in the label's rows.
-int BoxTop(const Label& label, const TextExtent& extent) {
-  switch (label.VAlign()) {
-    case VerticalAlign::Top:
-      return 0;
-    case VerticalAlign::Center:
-      return (label.Height() - extent.box.height) / 2;
-    case VerticalAlign::Bottom:
-      return label.Height() - extent.box.height;
-  }
-  return 0;
-}
-
-// Draws a kept ink in the label's colour, its layout box's top left at `box`.
-void DrawInk(QPainter& painter, QPoint box, const TextInk& ink, QColor color) {
-  if (ink.IsEmpty()) return;
-  QImage tinted(ink.width, ink.height, QImage::Format_ARGB32_Premultiplied);
-  const uint8_t* coverage = ink.coverage.data();
-  for (int y = 0; y < ink.height; ++y) {
-    auto* line = reinterpret_cast<QRgb*>(tinted.scanLine(y));
-    for (int x = 0; x < ink.width; ++x) {
-      line[x] = qPremultiply(qRgba(color.red(), color.green(), color.blue(), *coverage++));
-    }
-  }
-  painter.drawImage(box + QPoint(ink.left, ink.top), tinted);
-}
 
 }  // namespace
 
@@ -140,7 +77,7 @@ QIcon TickIcon(qreal ratio) {
 
 }  // namespace qt
 
-TextExtent FindTextExtent(const FontDescription& font, std::string_view text, TextInk* ink) {
+TextExtent FindTextExtent(const FontDescription& font, std::string_view text) {
   const QFont& qfont = qt::QtFont(font);
   const QFontMetrics metrics(qfont);
   const QString measured = text.empty() ? QStringLiteral(" ") : qt::ToQString(text);
@@ -163,22 +100,32 @@ TextExtent FindTextExtent(const FontDescription& font, std::string_view text, Te
   }
   const int width = picture.width(), height = picture.height();
   std::vector<QRgb> inked(static_cast<size_t>(width), 0);
+  int top = height, bottom = 0;
   for (int y = 0; y < height; ++y) {
     const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
-    for (int x = 0; x < width; ++x) inked[static_cast<size_t>(x)] |= line[x];
+    bool solid = false;
+    for (int x = 0; x < width; ++x) {
+      inked[static_cast<size_t>(x)] |= line[x];
+      solid |= qAlpha(line[x]) >= kSolidCoverage;
+    }
+    if (solid) {
+      top = std::min(top, y);
+      bottom = y + 1;
+    }
   }
   const auto touched = [](QRgb pixel) { return qAlpha(pixel) != 0; };
   const auto first = std::find_if(inked.begin(), inked.end(), touched);
-  if (first == inked.end()) {
-    if (ink != nullptr) *ink = {};
-    return extent;
-  }
+  if (first == inked.end()) return extent;
   const auto last = std::find_if(inked.rbegin(), inked.rend(), touched);
   const int left = static_cast<int>(first - inked.begin());
   const int right = static_cast<int>(inked.rend() - last);
   extent.inkLeft = left - room;
   extent.inkRight = right - room;
-  if (ink != nullptr) *ink = InkOf(picture, left, right, room);
+  // The body of the ink ends at the last line's baseline.
+  const int baseline = metrics.ascent() +
+                       static_cast<int>(measured.count(QLatin1Char('\n'))) * metrics.lineSpacing();
+  extent.inkBottom = std::min(bottom - room, baseline);
+  extent.inkTop = std::min(top - room, extent.inkBottom);
   return extent;
 }
 
@@ -187,20 +134,14 @@ void DrawLabel(QPainter& painter, const Label& label) {
   if (label.Background()) painter.fillRect(rect, qt::ToQColor(*label.Background()));
   if (label.Text().empty()) return;
   const TextExtent extent = MeasureTextExtent(label.Font(), label.Text());
-  const QRect box(TextBoxLeft(label.Bounds(), label.HAlign(), extent), rect.top(), extent.box.width,
-                  rect.height());
-  // A text kept from the last run is drawn from its ink until the fonts are loaded: the first
-  // frame needs none (at one device pixel a pixel, where the ink was taken).
-  if (painter.device()->devicePixelRatio() == 1) {
-    if (const auto ink = InkBeforeFonts(label.Font(), label.Text())) {
-      DrawInk(painter, {box.left(), rect.top() + BoxTop(label, extent)}, *ink,
-              qt::ToQColor(label.TextColor()));
-      return;
-    }
-  }
+  // The text is laid out from the top left of its box, as when its extent was found; the
+  // label places the box by its ink.
+  const QRect box(TextBoxLeft(label.Bounds(), label.HAlign(), extent),
+                  TextBoxTop(label.Bounds(), label.VAlign(), extent), extent.box.width,
+                  extent.box.height);
   painter.setFont(qt::QtFont(label.Font()));
   painter.setPen(qt::ToQColor(label.TextColor()));
-  painter.drawText(box, Qt::AlignLeft | VerticalAlignmentOf(label) | Qt::TextDontClip | kTextFlags,
+  painter.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip | kTextFlags,
                    qt::ToQString(label.Text()));
 }
 

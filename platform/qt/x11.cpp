@@ -2,6 +2,7 @@
 
 #include <xcb/xcb.h>
 
+#include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
 #include <QWidget>
 #include <algorithm>
@@ -52,6 +53,8 @@ AtomTable& Atoms() {
 
 }  // namespace
 
+bool OnX11() { return Connection() != nullptr; }
+
 void AskForAtoms() {
   AtomTable& table = Atoms();
   if (table.connection != nullptr) return;
@@ -79,6 +82,35 @@ std::uint32_t KnownAtom(Atom which) {
   }
   return table.atoms[i];
 }
+
+class CloseRequestWatch::Filter final : public QAbstractNativeEventFilter {
+ public:
+  explicit Filter(Taker take) : take_(std::move(take)) {}
+
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (type != "xcb_generic_event_t") return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7F) != XCB_CLIENT_MESSAGE) return false;
+    const auto* client = static_cast<const xcb_client_message_event_t*>(message);
+    if (client->format != 32 || client->type != KnownAtom(Atom::kWmProtocols) ||
+        client->data.data32[0] != KnownAtom(Atom::kWmDeleteWindow)) {
+      return false;
+    }
+    return take_(client->window);
+  }
+
+ private:
+  Taker take_;
+};
+
+CloseRequestWatch::CloseRequestWatch(Taker take) {
+  if (!OnX11()) return;
+  filter_ = std::make_unique<Filter>(std::move(take));
+  qGuiApp->installNativeEventFilter(filter_.get());
+}
+
+// The filter takes itself out of the toolkit as it goes.
+CloseRequestWatch::~CloseRequestWatch() = default;
 
 void PublishTaskBarTitle(QWidget& window, const QString& title) {
   xcb_connection_t* connection = Connection();
@@ -175,10 +207,8 @@ void CatchStartFailure(QtMsgType type, const QMessageLogContext& context, const 
     std::fflush(stderr);
     std::_Exit(1);
   }
-  if (!category.startsWith("qt.qpa.")) {
-    if (messages.previous != nullptr) messages.previous(type, context, text);
-    return;
-  }
+  // Every message is held, not only the platform's own: the Wayland platform reports a socket
+  // that nobody answers as a plain warning.
   const std::lock_guard<std::mutex> hold(messages.lock);
   if (category == "qt.qpa.xcb" && text.startsWith(QLatin1String("could not connect to display"))) {
     messages.xcbFailed = true;

@@ -8,8 +8,10 @@
 
 #include <oleacc.h>
 
+#include <initializer_list>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/win32/backend.h"
@@ -56,7 +58,7 @@ const Libraries& Loaded() {
   return libraries;
 }
 
-HRESULT Text(const std::string& utf8, BSTR* out) {
+HRESULT Text(std::string_view utf8, BSTR* out) {
   if (out == nullptr) return E_POINTER;
   const std::wstring wide = Wide(utf8);
   *out = Loaded().sysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
@@ -76,12 +78,24 @@ HRESULT Nothing(VARIANT* out) {
   return S_FALSE;
 }
 
+// Whether an event hook (a screen reader's) may hear the events Announce raises. Wine keeps no
+// such count and always says yes.
+bool Listened() {
+  for (const DWORD event : {EVENT_OBJECT_NAMECHANGE, EVENT_OBJECT_VALUECHANGE, EVENT_OBJECT_SHOW,
+                            EVENT_OBJECT_HIDE, EVENT_OBJECT_STATECHANGE}) {
+    if (IsWinEventHookInstalled(event) != FALSE) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 class FormAccessible final : public IAccessible {
  public:
   explicit FormAccessible(Form::Impl& form) : form_(&form) {
-    for (Label* label : Labels()) told_[label] = {label->Accessibility().name, label->Visible()};
+    for (Label* label : Labels()) {
+      told_[label] = {std::string(label->AccessibleName()), label->Visible()};
+    }
   }
   FormAccessible(const FormAccessible&) = delete;
   FormAccessible& operator=(const FormAccessible&) = delete;
@@ -105,26 +119,30 @@ class FormAccessible final : public IAccessible {
   }
 
   // Tells a listening client of the labels whose name or visibility changed since it was told.
+  // With no event hook to hear it nothing is compared or kept (a name may be the display's
+  // whole text); a client that starts listening later is told what changed since.
   void Announce() {
-    if (form_ == nullptr) return;
+    if (form_ == nullptr || !Listened()) return;
     const std::vector<Label*> labels = Labels();
     for (size_t i = 0; i < labels.size(); ++i) {
       Label* label = labels[i];
       const LONG id = static_cast<LONG>(i + 1);
       Told& told = told_[label];
-      const Told now{label->Accessibility().name, label->Visible()};
-      if (now.name != told.name) {
+      const std::string_view name = label->AccessibleName();
+      const bool visible = label->Visible();
+      if (told.name != name) {
+        told.name.assign(name);
         NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, form_->window, OBJID_CLIENT, id);
         if (label->Accessibility().role == Accessible::Role::StaticText) {
           NotifyWinEvent(EVENT_OBJECT_VALUECHANGE, form_->window, OBJID_CLIENT, id);
         }
       }
-      if (now.visible != told.visible) {
-        NotifyWinEvent(now.visible ? EVENT_OBJECT_SHOW : EVENT_OBJECT_HIDE, form_->window,
-                       OBJID_CLIENT, id);
+      if (told.visible != visible) {
+        told.visible = visible;
+        NotifyWinEvent(visible ? EVENT_OBJECT_SHOW : EVENT_OBJECT_HIDE, form_->window, OBJID_CLIENT,
+                       id);
         NotifyWinEvent(EVENT_OBJECT_STATECHANGE, form_->window, OBJID_CLIENT, id);
       }
-      told = now;
     }
   }
 
@@ -205,7 +223,8 @@ class FormAccessible final : public IAccessible {
     HRESULT checked = Check(child);
     if (FAILED(checked)) return checked;
     if (IsSelf(child)) return Text(Utf8(form_->title), name);
-    return Text(Child(child.lVal)->Accessibility().name, name);
+    // Read now: the label keeps no copy for a client that may never come.
+    return Text(Child(child.lVal)->AccessibleName(), name);
   }
 
   HRESULT STDMETHODCALLTYPE get_accValue(VARIANT child, BSTR* value) override {
@@ -214,10 +233,10 @@ class FormAccessible final : public IAccessible {
     HRESULT checked = Check(child);
     if (FAILED(checked)) return checked;
     if (IsSelf(child)) return DISP_E_MEMBERNOTFOUND;
-    const Accessible& accessible = Child(child.lVal)->Accessibility();
+    const Label& label = *Child(child.lVal);
     // A text's value is what it shows; a button has none.
-    if (accessible.role != Accessible::Role::StaticText) return DISP_E_MEMBERNOTFOUND;
-    return Text(accessible.name, value);
+    if (label.Accessibility().role != Accessible::Role::StaticText) return DISP_E_MEMBERNOTFOUND;
+    return Text(label.AccessibleName(), value);
   }
 
   HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR* text) override {
@@ -301,8 +320,7 @@ class FormAccessible final : public IAccessible {
     if (IsSelf(child)) {
       GetClientRect(form_->window, &area);
     } else {
-      const Rect bounds = Child(child.lVal)->Bounds();
-      area = {bounds.left, bounds.top, bounds.Right(), bounds.Bottom()};
+      area = form_->ToDevice(Child(child.lVal)->Bounds());
     }
     POINT origin{area.left, area.top};
     ::ClientToScreen(form_->window, &origin);
@@ -343,8 +361,9 @@ class FormAccessible final : public IAccessible {
     if (PtInRect(&client, point) == FALSE) return S_FALSE;
     // The last made label is drawn on top.
     const std::vector<Label*> labels = Labels();
+    const Point inside = form_->FromDevice(point);
     for (size_t i = labels.size(); i-- > 0;) {
-      if (labels[i]->Visible() && labels[i]->Bounds().Contains({point.x, point.y})) {
+      if (labels[i]->Visible() && labels[i]->Bounds().Contains(inside)) {
         return Number(static_cast<LONG>(i + 1), found);
       }
     }

@@ -8,6 +8,8 @@
 // tells its name as its name and value; a hidden label is reported invisible. The client area
 // of a tool form (the message window) is an alert, named by the form's title. oleacc and
 // oleaut32 are loaded when a client first asks, so a program nobody reads starts as before.
+// Names are read from the labels when a client asks; changes are compared and told only while
+// an event hook may hear them (IsWinEventHookInstalled).
 //
 // Who calls it: the Win32 backend's Form (form.cpp): its window procedure (WM_GETOBJECT and
 // the two messages below), Form::Invalidate (a label changed) and the form's end.

@@ -106,10 +106,8 @@ BOOL CALLBACK CloseBox(HWND window, LPARAM) {
 // The application window and every form whose window is made get the program's icon.
 void GiveEveryWindowIcons(Application& app) {
   app.Backend().GiveIcons(app.Backend().window);
-  for (WindowRules* window : app.Rules().Windows()) {
-    if (const HWND made = static_cast<Form*>(window)->Backend().window) {
-      app.Backend().GiveIcons(made);
-    }
+  for (Form* form : app.Forms()) {
+    if (const HWND made = form->Backend().window) app.Backend().GiveIcons(made);
   }
 }
 
@@ -118,6 +116,37 @@ void GiveEveryWindowIcons(Application& app) {
 namespace win32 {
 
 HINSTANCE Instance() { return GetModuleHandleW(nullptr); }
+
+int ScaleOf(UINT dpi) { return std::max(1, static_cast<int>((dpi + kBaseDpi / 2) / kBaseDpi)); }
+
+UINT SystemDpi() {
+  static const UINT dpi = [] {
+    HDC screen = GetDC(nullptr);
+    const int found = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSX) : 0;
+    if (screen != nullptr) ReleaseDC(nullptr, screen);
+    return found > 0 ? static_cast<UINT>(found) : kBaseDpi;
+  }();
+  return dpi;
+}
+
+UINT WindowDpi(HWND window) {
+  // Loaded by name: Windows before 10 has no such call, and the program starts there too.
+  using GetDpi = UINT(WINAPI*)(HWND);
+  static const auto getDpi = reinterpret_cast<GetDpi>(reinterpret_cast<void (*)(void)>(
+      GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+  const UINT dpi = getDpi != nullptr && window != nullptr ? getDpi(window) : 0;
+  return dpi != 0 ? dpi : SystemDpi();
+}
+
+POINT ToScreenPixels(Point place) {
+  const int scale = ScaleOf(SystemDpi());
+  return {place.x * scale, place.y * scale};
+}
+
+Point FromScreenPixels(POINT pixels) {
+  const int scale = ScaleOf(SystemDpi());
+  return {DivideDown(pixels.x, scale), DivideDown(pixels.y, scale)};
+}
 
 HWND ApplicationWindow() {
   return theApplication != nullptr ? theApplication->Backend().window : nullptr;
@@ -205,7 +234,7 @@ void Application::ShowError(const std::string& message) {
   // The box belongs to the main form while it shows (the application window before), so that
   // the system keeps it above whatever is clicked; it takes the keyboard as it opens. All
   // forms are disabled while it is open.
-  auto* owner = static_cast<Form*>(rules_.ModalOwner(nullptr));
+  const Form* owner = ModalOwner(nullptr);
   const HWND ownerWindow = owner != nullptr ? owner->Backend().window : impl_->window;
   BeginModal(nullptr);
   rules_.ErrorBoxOpened();
@@ -238,12 +267,28 @@ void Application::CloseErrorBoxes() { EnumThreadWindows(GetCurrentThreadId(), Cl
 void Application::EndMessageLoop() { PostQuitMessage(0); }
 
 void Application::HideAllForms() {
-  for (WindowRules* window : rules_.Windows()) static_cast<Form*>(window)->Hide();
+  for (Form* form : Forms()) form->Hide();
   ShowWindow(impl_->window, SW_HIDE);
 }
 
 Rect Application::PrimaryScreen() const {
-  return {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  const Point size =
+      win32::FromScreenPixels({GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)});
+  return {0, 0, size.x, size.y};
+}
+
+// Through the screen's own pixels, each way rounded to the nearest.
+Point Application::StoredPlace(Point place) const {
+  const POINT pixels = win32::ToScreenPixels(place);
+  const auto dpi = static_cast<int>(win32::SystemDpi());
+  auto Convert = [dpi](int v) { return MulDiv(v, static_cast<int>(win32::kBaseDpi), dpi); };
+  return {Convert(pixels.x), Convert(pixels.y)};
+}
+
+Point Application::PlaceFromStored(Point stored) const {
+  const auto dpi = static_cast<int>(win32::SystemDpi());
+  auto Convert = [dpi](int v) { return MulDiv(v, dpi, static_cast<int>(win32::kBaseDpi)); };
+  return win32::FromScreenPixels({Convert(stored.x), Convert(stored.y)});
 }
 
 std::string Application::DecimalSeparator() const { return win32::Utf8(impl_->separator); }
@@ -324,8 +369,7 @@ void Application::Impl::ShowProgramButton() {
 
 void Application::Impl::Minimize() {
   minimized.clear();
-  for (WindowRules* window : theApplication->Rules().Windows()) {
-    auto* form = static_cast<Form*>(window);
+  for (Form* form : theApplication->Forms()) {
     if (!form->IsVisible()) continue;
     minimized.push_back(form);
     ShowWindow(form->Backend().window, SW_HIDE);
@@ -374,8 +418,9 @@ LRESULT Application::Impl::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       // The application window itself takes no input: its activation goes on to the form.
       if (LOWORD(wParam) != WA_INACTIVE && !IsIconic(window)) {
         Form* target = nullptr;
-        for (WindowRules* window : app.Rules().Windows()) {
-          if (window->IsVisible() && window->IsEnabled()) target = static_cast<Form*>(window);
+        for (Form* form : app.Forms()) {
+          const WindowRules& rules = *form;
+          if (rules.IsVisible() && rules.IsEnabled()) target = form;
         }
         if (target != nullptr) SetActiveWindow(target->Backend().window);
         return 0;

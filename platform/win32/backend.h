@@ -5,15 +5,17 @@
 // Windows program of this kind is built from.
 //
 //   application.cpp  the hidden application window with the program button, the message loop,
+//                    the screen's DPI and the units of places on the screen,
 //                    modal showing, the error box (MessageBoxW), the clipboard, the user's
 //                    decimal separator (GetLocaleInfoEx, WM_SETTINGCHANGE) and the end of a
 //                    session (WM_QUERYENDSESSION, WM_ENDSESSION)
 //   form.cpp         Form: a WS_POPUP window of a CS_DBLCLKS class owned by the application
 //                    window, a retained surface (a DIB section), its messages turned into the
 //                    window rules' events, key inversion with PATINVERT, outlines with
-//                    SetWindowRgn, the drag with WM_SYSCOMMAND 0xF012
-//   text.cpp         UTF-8 <-> UTF-16, the fonts by their system names (with a Japanese
-//                    fallback), measuring and drawing label texts
+//                    SetWindowRgn, the drag with WM_SYSCOMMAND 0xF012, no input context; all
+//                    of it at the whole scale of its screen's DPI (WM_DPICHANGED)
+//   text.cpp         the fonts by their system names (with a Japanese fallback), measuring
+//                    and drawing label texts (UTF-8 <-> UTF-16: unicode/utf.h)
 //   hints.cpp        the tool-tip window that shows the hints the window rules ask for
 //   popup_menu.cpp   PopupMenu and MenuItem over TrackPopupMenu
 //   button.cpp       Button: an owner-drawn push button with the OK tick
@@ -40,6 +42,7 @@
 #include "platform/label.h"
 #include "platform/popup_menu.h"
 #include "platform/types.h"
+#include "unicode/utf.h"
 
 namespace platform::win32 {
 
@@ -47,8 +50,9 @@ class FormAccessible;
 
 // ---- text.cpp
 
-std::wstring Wide(std::string_view utf8);
-std::string Utf8(std::wstring_view wide);
+// UTF-8 <-> UTF-16 at the boundary of the Windows calls.
+using unicode::Utf8;
+using unicode::Wide;
 
 // The font for `wanted`, made once and kept for the life of the process. The family is asked
 // for by its system name; when the system has no such family, a Japanese font it does have
@@ -61,8 +65,12 @@ HFONT FontFor(const FontDescription& wanted);
 int BoldSpacing(const FontDescription& wanted);
 // The flags every label text is drawn and measured with: tabs expanded, "&" underlining.
 constexpr UINT kLabelTextFlags = DT_EXPANDTABS | DT_NOCLIP;
-// Draws a label's text (and background) into `dc`, clipped to the label's rectangle.
-void DrawLabel(HDC dc, const Label& label);
+// Draws a label's text (and background) into `dc`, clipped to the label's rectangle, at
+// `scale` device pixels a window pixel: the rectangle scaled and the text in a font of `scale`
+// times its size, laid out at that size.
+void DrawLabel(HDC dc, const Label& label, int scale);
+// The font at `scale` times its size.
+FontDescription Scaled(FontDescription font, int scale);
 // Where each character of a plain one-line text starts, in pixels from its left, and last its
 // width: from the face's design advances, each start rounded once. The system rounds every
 // character's advance to whole pixels at small sizes (a half-em digit of 4.5 px takes 5), so a
@@ -100,6 +108,25 @@ class HintTip {
 bool ApplicationActive();
 
 // ---- application.cpp
+
+// The DPI of 1x.
+constexpr UINT kBaseDpi = 96;
+// The whole factor a window is drawn at on a screen of `dpi`: the DPI over 96, rounded to the
+// nearest whole number, halves up, as the Linux build rounds its scale (144 -> 2), at least 1.
+int ScaleOf(UINT dpi);
+// The DPI of the system: that of the primary screen, which places on the screen are given in.
+UINT SystemDpi();
+// The DPI of the screen a window is on (GetDpiForWindow where the system has it, Windows 10
+// and later; the system's before).
+UINT WindowDpi(HWND window);
+// Places on the screen: the window layer's (screen pixels over the system's scale, the units
+// the forms lay windows out in, as on Linux) and the system's own.
+POINT ToScreenPixels(Point place);
+Point FromScreenPixels(POINT pixels);
+// A whole division that rounds towards minus infinity (points left of or above a window).
+constexpr int DivideDown(int value, int by) {
+  return value >= 0 ? value / by : -((-value + by - 1) / by);
+}
 
 // Our own message, posted to a form when an item of its menu was chosen (wParam: the item's
 // command id): the item's handler runs once the menu has closed.
@@ -154,12 +181,16 @@ struct Form::Impl {
   Kind kind;
   std::wstring title;
   HWND window = nullptr;
+  // The client size in window pixels; the window has `scale` times as many device pixels
+  // each way (win32::ScaleOf its screen's DPI): the face is repeated pixel by pixel and the
+  // texts are drawn in fonts of `scale` times their size. Mouse points are divided back.
   int width = 0;
   int height = 0;
+  int scale = 1;
   Point position;  // where the window is made
-  // Where the window stays while a window manager places it after a showing: one move the
-  // program did not ask for is undone (none: the window goes where it is moved).
-  std::optional<Point> placeToKeep;
+  // Where the window stays (screen pixels) while a window manager places it after a showing:
+  // one move the program did not ask for is undone (none: the window goes where it is moved).
+  std::optional<POINT> placeToKeep;
   std::optional<Color> background;
   FontDescription font{"ＭＳ Ｐゴシック", 12, false, false};
 
@@ -195,12 +226,22 @@ struct Form::Impl {
 
   // Makes the window (once).
   void Create();
+  // Window pixels in device pixels, and back (rounded towards the top left).
+  RECT ToDevice(const Rect& area) const;
+  Point FromDevice(POINT point) const;
+  // The outline's region in device pixels (each window pixel of it `scale` times each way).
+  HRGN DeviceRegion(const Shape& shape) const;
+  // The window's size in device pixels, and its outline, for the scale it has now.
+  void ApplyScale();
+  // The screen's DPI changed under the window (WM_DPICHANGED): scaled again in place, at the
+  // place the system suggests.
+  void DpiChanged(UINT dpi, const RECT& suggested);
   // The surface at the client size; its contents are rendered when first painted.
   void EnsureSurface();
   void EnsureRendered();
   void Render(HRGN region);
   void SetTopmost(bool on);
-  void Move(POINT point, WPARAM buttons);
+  void Move(POINT pixel, WPARAM buttons);
   bool KeyMessage(UINT message, WPARAM key, LPARAM flags);
   // Enter pushes the default button, Space the focused one, as in a dialog.
   void PushButtonByKey(const KeyEvent& event);

@@ -17,19 +17,26 @@ Button::~Button() {
 
 const std::string& Button::Name() const { return impl_->name; }
 
+// In window pixels; the control itself is `scale` times as large.
 Rect Button::Bounds() const {
   RECT rect{};
   GetWindowRect(impl_->window, &rect);
   MapWindowPoints(nullptr, impl_->owner->window, reinterpret_cast<POINT*>(&rect), 2);
-  return {rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
+  const int scale = impl_->owner->scale;
+  return {rect.left / scale, rect.top / scale, (rect.right - rect.left) / scale,
+          (rect.bottom - rect.top) / scale};
 }
 
 void Button::SetBounds(int left, int top, int width, int height) {
-  SetWindowPos(impl_->window, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+  const int scale = impl_->owner->scale;
+  SetWindowPos(impl_->window, nullptr, left * scale, top * scale, width * scale, height * scale,
+               SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void Button::MoveTo(int left, int top) {
-  SetWindowPos(impl_->window, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  const int scale = impl_->owner->scale;
+  SetWindowPos(impl_->window, nullptr, left * scale, top * scale, 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void Button::SetDefault(bool on) {
@@ -59,29 +66,34 @@ void Button::Impl::Draw(const DRAWITEMSTRUCT& item) const {
   HDC dc = item.hDC;
   RECT rect = item.rcItem;
   const bool pushed = (item.itemState & ODS_SELECTED) != 0;
+  const int scale = owner->scale;
   const bool focused = (item.itemState & ODS_FOCUS) != 0;
   // The default button's extra dark frame, then the raised (or pushed) face.
   if (isDefault || focused) {
-    FrameRect(dc, &rect, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-    InflateRect(&rect, -1, -1);
+    for (int line = 0; line < scale; ++line) {
+      FrameRect(dc, &rect, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+      InflateRect(&rect, -1, -1);
+    }
   }
   DrawFrameControl(dc, &rect, DFC_BUTTON, DFCS_BUTTONPUSH | (pushed ? DFCS_PUSHED : 0));
   RECT content = rect;
-  if (pushed) OffsetRect(&content, 1, 1);
+  if (pushed) OffsetRect(&content, scale, scale);
 
-  HGDIOBJ oldFont = SelectObject(dc, win32::FontFor(owner->font));
+  HGDIOBJ oldFont = SelectObject(dc, win32::FontFor(win32::Scaled(owner->font, scale)));
   SIZE extent{};
   GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &extent);
-  const int tick = kind == Kind::Ok ? 16 : 0;
-  const int gap = kind == Kind::Ok ? 4 : 0;
+  const int tick = kind == Kind::Ok ? 16 * scale : 0;
+  const int gap = kind == Kind::Ok ? 4 * scale : 0;
   const int total = tick + gap + extent.cx;
   int x = content.left + (content.right - content.left - total) / 2;
   const int middle = (content.top + content.bottom) / 2;
   if (kind == Kind::Ok) {
     // The stock OK glyph: a green tick.
-    HPEN pen = CreatePen(PS_SOLID, 2, RGB(0x00, 0x99, 0x00));
+    HPEN pen = CreatePen(PS_SOLID, 2 * scale, RGB(0x00, 0x99, 0x00));
     HGDIOBJ oldPen = SelectObject(dc, pen);
-    const POINT points[] = {{x + 2, middle}, {x + 6, middle + 4}, {x + 14, middle - 5}};
+    const POINT points[] = {{x + 2 * scale, middle},
+                            {x + 6 * scale, middle + 4 * scale},
+                            {x + 14 * scale, middle - 5 * scale}};
     Polyline(dc, points, 3);
     SelectObject(dc, oldPen);
     DeleteObject(pen);
@@ -95,7 +107,7 @@ void Button::Impl::Draw(const DRAWITEMSTRUCT& item) const {
   SelectObject(dc, oldFont);
   if (focused) {
     RECT focus = rect;
-    InflateRect(&focus, -4, -4);
+    InflateRect(&focus, -4 * scale, -4 * scale);
     DrawFocusRect(dc, &focus);
   }
 }

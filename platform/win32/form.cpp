@@ -12,6 +12,14 @@
 // A shown window keeps its place: the first move the program did not ask for (a window manager
 // placing the window, as openbox under Wine pulls one partly off the screen onto it) is undone.
 //
+// On a screen of more than 96 DPI the window is drawn at a whole scale (win32::ScaleOf, 2 at
+// 144 and 192 DPI), as the Linux build draws at a device pixel ratio: the forms and the rules
+// see window pixels, the surface, the window, its outline and the buttons are `scale` times as
+// large, the face is repeated pixel by pixel and the texts drawn in fonts of the scaled size;
+// mouse points are divided back. WM_DPICHANGED (the window moved to a screen of another DPI)
+// scales it again where the system suggests. The window takes no input context, so keys reach
+// it as virtual keys whatever the input method's mode.
+//
 // What its mouse, key, timer, activation and close messages do is the window rules' to decide
 // (platform/window_rules.h): the messages are turned into their events. Accessibility clients
 // reach the labels through WM_GETOBJECT (accessible.cpp).
@@ -21,10 +29,13 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "platform/win32/accessible.h"
 #include "platform/win32/backend.h"
+// After windows.h, which backend.h brings.
+#include <imm.h>
 
 namespace platform {
 namespace {
@@ -33,10 +44,11 @@ constexpr UINT_PTR kMoveCommand = 0xF012;  // SC_MOVE + 2: a move as if the capt
 
 COLORREF ColorRef(Color color) { return RGB(color.red, color.green, color.blue); }
 
-// The canvas of one re-render: the surface's DC, clipped to the area being re-rendered.
+// The canvas of one re-render: the surface's DC, clipped to the area being re-rendered, at
+// `scale` device pixels a window pixel: a picture is drawn each pixel repeated.
 class SurfaceCanvas final : public Canvas {
  public:
-  explicit SurfaceCanvas(HDC dc) : dc_(dc) {}
+  SurfaceCanvas(HDC dc, int scale) : dc_(dc), scale_(scale) {}
 
   void DrawPicture(Point at, const Picture& picture) override {
     if (picture.IsNull()) return;
@@ -47,28 +59,38 @@ class SurfaceCanvas final : public Canvas {
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
+    const int x = at.x * scale_;
+    const int y = at.y * scale_;
+    const int width = picture.width * scale_;
+    const int height = picture.height * scale_;
     if (picture.opaque) {
-      // The picture copied 1:1 (SRCCOPY), as BitBlt from a bitmap of it does.
-      SetDIBitsToDevice(
-          dc_, at.x, at.y, static_cast<DWORD>(picture.width), static_cast<DWORD>(picture.height), 0,
-          0, 0, static_cast<UINT>(picture.height), picture.pixels.data(), &info, DIB_RGB_COLORS);
+      // The picture copied (SRCCOPY), as BitBlt from a bitmap of it does; scaled by repeating
+      // each pixel (COLORONCOLOR: no blending of neighbours).
+      const int mode = SetStretchBltMode(dc_, COLORONCOLOR);
+      StretchDIBits(dc_, x, y, width, height, 0, 0, picture.width, picture.height,
+                    picture.pixels.data(), &info, DIB_RGB_COLORS, SRCCOPY);
+      SetStretchBltMode(dc_, mode);
       return;
     }
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
     void* bits = nullptr;
     HBITMAP bitmap = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     if (bitmap == nullptr) return;
     auto* target = static_cast<std::uint32_t*>(bits);
-    for (size_t i = 0; i < picture.pixels.size(); ++i) {
-      const std::uint32_t p = picture.pixels[i];
-      const std::uint32_t a = p >> 24;
-      auto Channel = [&](int shift) { return (((p >> shift) & 0xFF) * a / 255) << shift; };
-      target[i] = (a << 24) | Channel(16) | Channel(8) | Channel(0);
+    for (int row = 0; row < height; ++row) {
+      for (int column = 0; column < width; ++column) {
+        const std::uint32_t p = picture.At(column / scale_, row / scale_);
+        const std::uint32_t a = p >> 24;
+        auto Channel = [&](int shift) { return (((p >> shift) & 0xFF) * a / 255) << shift; };
+        target[static_cast<size_t>(row) * static_cast<size_t>(width) +
+               static_cast<size_t>(column)] = (a << 24) | Channel(16) | Channel(8) | Channel(0);
+      }
     }
     HDC source = CreateCompatibleDC(dc_);
     HGDIOBJ old = SelectObject(source, bitmap);
     const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    GdiAlphaBlend(dc_, at.x, at.y, picture.width, picture.height, source, 0, 0, picture.width,
-                  picture.height, blend);
+    GdiAlphaBlend(dc_, x, y, width, height, source, 0, 0, width, height, blend);
     SelectObject(source, old);
     DeleteDC(source);
     DeleteObject(bitmap);
@@ -76,6 +98,7 @@ class SurfaceCanvas final : public Canvas {
 
  private:
   HDC dc_;
+  int scale_;
 };
 
 HRGN RegionOf(const Shape& shape) {
@@ -194,12 +217,12 @@ Form::Form(Application& app, std::string title, Kind kind)
   // A tool window (the message window) is hidden until its first showing: its window is made
   // then, which is start-up time the calculator's first frame need not wait for.
   if (kind == Kind::Main) impl_->Create();
-  app.Rules().AddWindow(this);
+  app.RegisterForm(this);
 }
 
 Form::~Form() {
   if (impl_->inModal) impl_->modalDone = true;
-  app_.Rules().RemoveWindow(this);
+  app_.UnregisterForm(this);
   std::erase(app_.Backend().minimized, this);
 }
 
@@ -222,7 +245,8 @@ Button& Form::AddButton(std::string name, const std::string& caption, Button::Ki
   impl->window = CreateWindowExW(0, L"BUTTON", impl->caption.c_str(),
                                  WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, 0, 0, 75, 25,
                                  impl_->window, nullptr, win32::Instance(), nullptr);
-  SendMessageW(impl->window, WM_SETFONT, reinterpret_cast<WPARAM>(win32::FontFor(impl_->font)),
+  SendMessageW(impl->window, WM_SETFONT,
+               reinterpret_cast<WPARAM>(win32::FontFor(win32::Scaled(impl_->font, impl_->scale))),
                FALSE);
   Button::Impl* raw = impl.get();
   impl_->buttons.push_back(std::make_unique<Button>(std::move(impl)));
@@ -236,7 +260,7 @@ void Form::SetClientSize(int width, int height) {
   impl_->height = height;
   // No border: the window is its client area.
   if (impl_->window != nullptr) {
-    SetWindowPos(impl_->window, nullptr, 0, 0, width, height,
+    SetWindowPos(impl_->window, nullptr, 0, 0, width * impl_->scale, height * impl_->scale,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
   impl_->EnsureSurface();
@@ -254,7 +278,7 @@ void Form::SetFont(const FontDescription& font) {
   impl_->font = font;
   for (const auto& button : impl_->buttons) {
     SendMessageW(button->Backend().window, WM_SETFONT,
-                 reinterpret_cast<WPARAM>(win32::FontFor(font)), TRUE);
+                 reinterpret_cast<WPARAM>(win32::FontFor(win32::Scaled(font, impl_->scale))), TRUE);
   }
 }
 
@@ -262,24 +286,26 @@ Point Form::Position() const {
   if (impl_->window == nullptr) return impl_->position;
   RECT rect{};
   GetWindowRect(impl_->window, &rect);
-  return {rect.left, rect.top};
+  return win32::FromScreenPixels({rect.left, rect.top});
 }
 
 void Form::SetPosition(int left, int top) {
   impl_->position = {left, top};
-  if (impl_->placeToKeep) impl_->placeToKeep = impl_->position;
+  const POINT pixels = win32::ToScreenPixels(impl_->position);
+  if (impl_->placeToKeep) impl_->placeToKeep = pixels;
   if (impl_->window == nullptr) return;
-  SetWindowPos(impl_->window, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(impl_->window, nullptr, pixels.x, pixels.y, 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 Point Form::ClientToScreen(Point point) const {
   if (impl_->window == nullptr) return impl_->position + point;
-  POINT p{point.x, point.y};
+  POINT p{point.x * impl_->scale, point.y * impl_->scale};
   ::ClientToScreen(impl_->window, &p);
-  return {p.x, p.y};
+  return win32::FromScreenPixels(p);
 }
 
-double Form::PixelRatio() const { return 1.0; }
+double Form::PixelRatio() const { return impl_->scale; }
 
 void Form::Show() {
   impl_->Create();
@@ -313,7 +339,7 @@ bool Form::IsActive() const {
 void Form::Invalidate(const Rect& area) {
   // Before the window exists the first paint renders everything anyway.
   if (area.IsEmpty() || impl_->window == nullptr) return;
-  const RECT rect{area.left, area.top, area.Right(), area.Bottom()};
+  const RECT rect = impl_->ToDevice(area);
   InvalidateRect(impl_->window, &rect, FALSE);
   win32::AccessibleLabelsChanged(*impl_);
 }
@@ -324,13 +350,13 @@ void Form::InvalidateAll() {
 
 void Form::InvertLabel(const Label& label) {
   impl_->EnsureRendered();
-  const Rect bounds = label.Bounds();
+  const RECT bounds = impl_->ToDevice(label.Bounds());
   // The surface first, so that a copy of it to the screen shows the same.
   GdiFlush();
-  const int left = std::max(0, bounds.left);
-  const int top = std::max(0, bounds.top);
-  const int right = std::min(impl_->surfaceWidth, bounds.Right());
-  const int bottom = std::min(impl_->surfaceHeight, bounds.Bottom());
+  const int left = std::max(0, static_cast<int>(bounds.left));
+  const int top = std::max(0, static_cast<int>(bounds.top));
+  const int right = std::min(impl_->surfaceWidth, static_cast<int>(bounds.right));
+  const int bottom = std::min(impl_->surfaceHeight, static_cast<int>(bounds.bottom));
   for (int y = top; y < bottom; ++y) {
     std::uint32_t* line = impl_->bits + static_cast<size_t>(y) * impl_->surfaceWidth;
     for (int x = left; x < right; ++x) line[x] ^= 0x00FFFFFFu;
@@ -339,7 +365,8 @@ void Form::InvertLabel(const Label& label) {
   if (impl_->window == nullptr) return;
   HDC dc = GetDC(impl_->window);
   HGDIOBJ old = SelectObject(dc, GetStockObject(WHITE_BRUSH));
-  BitBlt(dc, bounds.left, bounds.top, bounds.width, bounds.height, nullptr, 0, 0, PATINVERT);
+  BitBlt(dc, bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top,
+         nullptr, 0, 0, PATINVERT);
   SelectObject(dc, old);
   ReleaseDC(impl_->window, dc);
 }
@@ -348,7 +375,7 @@ void Form::SetShape(const Shape& shape, bool redraw) {
   impl_->Create();
   impl_->shape = shape;
   // The system owns the region from here on.
-  SetWindowRgn(impl_->window, RegionOf(shape), redraw ? TRUE : FALSE);
+  SetWindowRgn(impl_->window, impl_->DeviceRegion(shape), redraw ? TRUE : FALSE);
   if (redraw) InvalidateRect(impl_->window, nullptr, FALSE);
 }
 
@@ -457,9 +484,19 @@ Form::Impl::~Impl() {
 
 void Form::Impl::Create() {
   if (window != nullptr) return;
+  // Made at the system's scale; a window on a screen of another DPI takes that one's.
+  scale = win32::ScaleOf(win32::SystemDpi());
+  const POINT place = win32::ToScreenPixels(position);
   window = CreateWindowExW(0, win32::FormClass(), title.c_str(), WS_POPUP | WS_CLIPCHILDREN,
-                           position.x, position.y, width, height, win32::ApplicationWindow(),
-                           nullptr, win32::Instance(), this);
+                           place.x, place.y, width * scale, height * scale,
+                           win32::ApplicationWindow(), nullptr, win32::Instance(), this);
+  if (const int own = win32::ScaleOf(win32::WindowDpi(window)); own != scale) {
+    scale = own;
+    ApplyScale();
+  }
+  // No input method: keys reach the window as the keys they are, whatever the input method's
+  // mode (a Japanese one, usually on, would otherwise take the digits into its composition).
+  ImmAssociateContextEx(window, nullptr, 0);
   win32::StartAccessible(*this);
   hints = std::make_unique<win32::HintTip>(window);
   win32::GiveIcons(window);
@@ -468,9 +505,67 @@ void Form::Impl::Create() {
   SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
+RECT Form::Impl::ToDevice(const Rect& area) const {
+  return {area.left * scale, area.top * scale, area.Right() * scale, area.Bottom() * scale};
+}
+
+Point Form::Impl::FromDevice(POINT point) const {
+  return {win32::DivideDown(point.x, scale), win32::DivideDown(point.y, scale)};
+}
+
+HRGN Form::Impl::DeviceRegion(const Shape& shape) const {
+  HRGN region = RegionOf(shape);
+  if (scale == 1 || region == nullptr) return region;
+  // The window-pixel region's rectangles, each `scale` times as large.
+  const DWORD size = GetRegionData(region, 0, nullptr);
+  std::vector<std::byte> data(size);
+  auto* header = reinterpret_cast<RGNDATA*>(data.data());
+  if (size == 0 || GetRegionData(region, size, header) != size) return region;
+  auto* rects = reinterpret_cast<RECT*>(header->Buffer);
+  for (DWORD i = 0; i < header->rdh.nCount; ++i) {
+    rects[i] = {rects[i].left * scale, rects[i].top * scale, rects[i].right * scale,
+                rects[i].bottom * scale};
+  }
+  RECT& bound = header->rdh.rcBound;
+  bound = {bound.left * scale, bound.top * scale, bound.right * scale, bound.bottom * scale};
+  HRGN scaled = ExtCreateRegion(nullptr, size, header);
+  if (scaled == nullptr) return region;
+  DeleteObject(region);
+  return scaled;
+}
+
+void Form::Impl::ApplyScale() {
+  SetWindowPos(window, nullptr, 0, 0, width * scale, height * scale,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  if (shape) SetWindowRgn(window, DeviceRegion(*shape), TRUE);
+  HFONT font = win32::FontFor(win32::Scaled(this->font, scale));
+  for (const auto& button : buttons) {
+    SendMessageW(button->Backend().window, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  }
+  EnsureSurface();
+}
+
+void Form::Impl::DpiChanged(UINT dpi, const RECT& suggested) {
+  const int fresh = win32::ScaleOf(dpi);
+  // The suggested place; the size is the face's at the new whole scale, not the suggested
+  // one (the old size times the DPIs' ratio).
+  SetWindowPos(window, nullptr, suggested.left, suggested.top, 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  if (fresh == scale) return;
+  std::vector<Rect> buttonBounds;
+  for (const auto& button : buttons) buttonBounds.push_back(button->Bounds());
+  scale = fresh;
+  ApplyScale();
+  for (size_t i = 0; i < buttons.size(); ++i) {
+    const Rect& b = buttonBounds[i];
+    buttons[i]->SetBounds(b.left, b.top, b.width, b.height);
+  }
+  InvalidateRect(window, nullptr, FALSE);
+}
+
 void Form::Impl::EnsureSurface() {
-  const int w = std::max(1, width);
-  const int h = std::max(1, height);
+  const int w = std::max(1, width * scale);
+  const int h = std::max(1, height * scale);
   if (surface != nullptr && surfaceWidth == w && surfaceHeight == h) return;
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof info.bmiHeader;
@@ -512,14 +607,13 @@ void Form::Impl::Render(HRGN region) {
       background ? CreateSolidBrush(ColorRef(*background)) : GetSysColorBrush(COLOR_BTNFACE);
   FillRect(surfaceDc, &all, brush);
   if (background) DeleteObject(brush);
-  SurfaceCanvas canvas(surfaceDc);
+  SurfaceCanvas canvas(surfaceDc, scale);
   app.Guard([&] { form.PaintFace(canvas); });
   for (const auto& label : form.Labels()) {
     if (!label->Visible()) continue;
-    const Rect b = label->Bounds();
-    const RECT rect{b.left, b.top, b.Right(), b.Bottom()};
-    if (b.IsEmpty() || !RectInRegion(region, &rect)) continue;
-    win32::DrawLabel(surfaceDc, *label);
+    const RECT rect = ToDevice(label->Bounds());
+    if (label->Bounds().IsEmpty() || !RectInRegion(region, &rect)) continue;
+    win32::DrawLabel(surfaceDc, *label, scale);
   }
   SelectClipRgn(surfaceDc, nullptr);
   GdiFlush();
@@ -531,7 +625,7 @@ void Form::Impl::SetTopmost(bool on) {
                SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
-void Form::Impl::Move(POINT point, WPARAM buttons) {
+void Form::Impl::Move(POINT pixel, WPARAM buttons) {
   if (!tracking) {
     TRACKMOUSEEVENT track{};
     track.cbSize = sizeof track;
@@ -539,7 +633,7 @@ void Form::Impl::Move(POINT point, WPARAM buttons) {
     track.hwndTrack = window;
     tracking = TrackMouseEvent(&track) != FALSE;
   }
-  form.MouseMove({point.x, point.y}, (buttons & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) != 0);
+  form.MouseMove(FromDevice(pixel), (buttons & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) != 0);
 }
 
 bool Form::Impl::KeyMessage(UINT message, WPARAM virtualKey, LPARAM flags) {
@@ -605,7 +699,9 @@ LRESULT CALLBACK Form::Impl::Procedure(HWND window, UINT message, WPARAM wParam,
 }
 
 LRESULT Form::Impl::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
-  const POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+  // Mouse messages' points, in window pixels.
+  const POINT pixel{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+  const Point point = FromDevice(pixel);
   switch (message) {
     case WM_ERASEBKGND:
       return 1;
@@ -632,31 +728,31 @@ LRESULT Form::Impl::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
-      form.MousePress(MouseButton::Left, {point.x, point.y}, message == WM_LBUTTONDBLCLK);
+      form.MousePress(MouseButton::Left, point, message == WM_LBUTTONDBLCLK);
       return 0;
     case WM_RBUTTONDOWN:
     case WM_RBUTTONDBLCLK:
-      form.MousePress(MouseButton::Right, {point.x, point.y}, message == WM_RBUTTONDBLCLK);
+      form.MousePress(MouseButton::Right, point, message == WM_RBUTTONDBLCLK);
       return 0;
     case WM_MBUTTONDOWN:
     case WM_MBUTTONDBLCLK:
-      form.MousePress(MouseButton::Middle, {point.x, point.y}, message == WM_MBUTTONDBLCLK);
+      form.MousePress(MouseButton::Middle, point, message == WM_MBUTTONDBLCLK);
       return 0;
     case WM_LBUTTONUP:
-      form.MouseRelease(MouseButton::Left, {point.x, point.y});
+      form.MouseRelease(MouseButton::Left, point);
       return 0;
     case WM_RBUTTONUP:
-      form.MouseRelease(MouseButton::Right, {point.x, point.y});
+      form.MouseRelease(MouseButton::Right, point);
       return 0;
     case WM_MBUTTONUP:
-      form.MouseRelease(MouseButton::Middle, {point.x, point.y});
+      form.MouseRelease(MouseButton::Middle, point);
       return 0;
     case WM_CAPTURECHANGED:
       // Another window took the capture while a key is held.
       if (reinterpret_cast<HWND>(lParam) != window) form.MouseCaptureLost();
       return 0;
     case WM_MOUSEMOVE:
-      Move(point, wParam);
+      Move(pixel, wParam);
       return 0;
     case WM_MOUSELEAVE:
       tracking = false;
@@ -697,7 +793,7 @@ LRESULT Form::Impl::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       if (wParam != FALSE) {
         RECT rect{};
         GetWindowRect(window, &rect);
-        placeToKeep = Point{rect.left, rect.top};
+        placeToKeep = POINT{rect.left, rect.top};
       }
       break;
     case WM_WINDOWPOSCHANGED: {
@@ -719,6 +815,10 @@ LRESULT Form::Impl::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DISPLAYCHANGE:
       placeToKeep.reset();
       break;
+    case WM_DPICHANGED:
+      placeToKeep.reset();
+      DpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+      return 0;
     case WM_CLOSE:
       app.Guard([this] { app.Rules().CloseRequested(form); });
       return 0;

@@ -109,9 +109,10 @@ void PopupMenu::PopupAt(Point global) {
   // The menu closes properly when the user clicks elsewhere only while its owner is the
   // foreground window.
   SetForegroundWindow(owner);
+  const POINT at = win32::ToScreenPixels(global);
   const UINT chosen = static_cast<UINT>(TrackPopupMenuEx(
       impl_->menu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD | TPM_NONOTIFY,
-      global.x, global.y, owner, nullptr));
+      at.x, at.y, owner, nullptr));
   PostMessageW(owner, WM_NULL, 0, 0);
   if (chosen != 0) PostMessageW(owner, win32::kMenuChoiceMessage, chosen, 0);
 }

@@ -1,6 +1,6 @@
-// Texts and fonts of the Win32 backend: UTF-8 <-> UTF-16 at the boundary of the Windows calls,
-// the fonts by the names the windows give (CreateFontW, with a Japanese stand-in when the
-// system lacks one), and finding where a label text's ink lies and drawing it with DrawTextW.
+// Texts and fonts of the Win32 backend: the fonts by the names the windows give (CreateFontW, with
+// a Japanese stand-in when the system lacks one), and finding where a label text's ink lies and
+// drawing it with DrawTextW.
 //
 // Who calls it: the other files of platform/win32 and, through label.h, the forms.
 
@@ -74,25 +74,6 @@ HDC MeasuringDc() {
 }
 
 }  // namespace
-
-std::wstring Wide(std::string_view utf8) {
-  if (utf8.empty()) return {};
-  const int length =
-      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring wide(static_cast<size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), length);
-  return wide;
-}
-
-std::string Utf8(std::wstring_view wide) {
-  if (wide.empty()) return {};
-  const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
-                                         nullptr, 0, nullptr, nullptr);
-  std::string utf8(static_cast<size_t>(length), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), length,
-                      nullptr, nullptr);
-  return utf8;
-}
 
 std::mutex& FontLock() {
   static std::mutex lock;
@@ -241,8 +222,16 @@ void DrawLabelText(HDC dc, const FontDescription& font, const std::wstring& text
 
 }  // namespace
 
-void DrawLabel(HDC dc, const Label& label) {
-  const Rect bounds = label.Bounds();
+FontDescription Scaled(FontDescription font, int scale) {
+  font.pixelSize *= scale;
+  return font;
+}
+
+void DrawLabel(HDC dc, const Label& label, int scale) {
+  const Rect logical = label.Bounds();
+  const Rect bounds{logical.left * scale, logical.top * scale, logical.width * scale,
+                    logical.height * scale};
+  const FontDescription font = Scaled(label.Font(), scale);
   RECT rect{bounds.left, bounds.top, bounds.Right(), bounds.Bottom()};
   if (const auto& background = label.Background()) {
     HBRUSH brush = CreateSolidBrush(RGB(background->red, background->green, background->blue));
@@ -251,25 +240,22 @@ void DrawLabel(HDC dc, const Label& label) {
   }
   if (label.Text().empty()) return;
   const std::wstring text = Wide(label.Text());
-  // The text is laid out from the left of its box; the label places the box by its ink.
-  const TextExtent extent = MeasureTextExtent(label.Font(), label.Text());
-  RECT box{TextBoxLeft(bounds, label.HAlign(), extent), rect.top, 0, rect.bottom};
+  // The text is laid out from the top left of its box, as when its extent was found; the
+  // label places the box by its ink.
+  const TextExtent extent = MeasureTextExtent(font, label.Text());
+  RECT box{TextBoxLeft(bounds, label.HAlign(), extent), TextBoxTop(bounds, label.VAlign(), extent),
+           0, 0};
   box.right = box.left + extent.box.width;
-  const int spacing = SetTextCharacterExtra(dc, BoldSpacing(label.Font()));
-  HGDIOBJ old = SelectObject(dc, FontFor(label.Font()));
+  box.bottom = box.top + extent.box.height;
+  const int spacing = SetTextCharacterExtra(dc, BoldSpacing(font));
+  HGDIOBJ old = SelectObject(dc, FontFor(font));
   const Color color = label.TextColor();
   SetTextColor(dc, RGB(color.red, color.green, color.blue));
   SetBkMode(dc, TRANSPARENT);
   const UINT flags = kLabelTextFlags | DT_LEFT;
-  if (label.VAlign() != VerticalAlign::Top) {
-    RECT need = box;
-    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &need, flags | DT_CALCRECT);
-    const int spare = (box.bottom - box.top) - (need.bottom - need.top);
-    box.top += label.VAlign() == VerticalAlign::Center ? spare / 2 : spare;
-  }
   const int saved = SaveDC(dc);
   IntersectClipRect(dc, bounds.left, bounds.top, bounds.Right(), bounds.Bottom());
-  DrawLabelText(dc, label.Font(), text, box, flags);
+  DrawLabelText(dc, font, text, box, flags);
   RestoreDC(dc, saved);
   SelectObject(dc, old);
   SetTextCharacterExtra(dc, spacing);
@@ -280,7 +266,7 @@ void DrawLabel(HDC dc, const Label& label) {
 namespace platform {
 
 // Labels here are drawn by the system's text, never from an ink: `ink` is left alone.
-TextExtent FindTextExtent(const FontDescription& font, std::string_view text, TextInk*) {
+TextExtent FindTextExtent(const FontDescription& font, std::string_view text) {
   const std::wstring wide = win32::Wide(text.empty() ? std::string_view(" ") : text);
   HDC dc = win32::MeasuringDc();
   const int spacing = SetTextCharacterExtra(dc, win32::BoldSpacing(font));
@@ -298,7 +284,7 @@ TextExtent FindTextExtent(const FontDescription& font, std::string_view text, Te
   // The system reports no slant for the italic it makes up from an upright face (neither the
   // character widths nor the glyph outlines carry it): the text is drawn as a label draws it,
   // white on black into a picture with an em of room on every side, and the columns any of its
-  // pixels touch are its ink.
+  // pixels touch and the rows above the baseline it covers half a pixel of are its ink.
   const int room = font.pixelSize + 2;
   const int width = extent.box.width + 2 * room;
   const int height = extent.box.height + 2 * room;
@@ -322,10 +308,20 @@ TextExtent FindTextExtent(const FontDescription& font, std::string_view text, Te
     GdiFlush();
     const auto* pixels = static_cast<const DWORD*>(bits);
     std::vector<bool> inked(static_cast<size_t>(width), false);
+    int top = height, bottom = 0;
     for (int y = 0; y < height; ++y) {
       const DWORD* line = pixels + static_cast<ptrdiff_t>(y) * width;
+      bool solid = false;
       for (int x = 0; x < width; ++x) {
         if ((line[x] & 0xFFFFFF) != 0) inked[static_cast<size_t>(x)] = true;
+        // White on black: the strongest channel is the coverage.
+        const DWORD strongest =
+            std::max({line[x] & 0xFF, (line[x] >> 8) & 0xFF, (line[x] >> 16) & 0xFF});
+        solid |= strongest >= static_cast<DWORD>(kSolidCoverage);
+      }
+      if (solid) {
+        top = std::min(top, y);
+        bottom = y + 1;
       }
     }
     const auto first = std::find(inked.begin(), inked.end(), true);
@@ -333,6 +329,12 @@ TextExtent FindTextExtent(const FontDescription& font, std::string_view text, Te
       const auto last = std::find(inked.rbegin(), inked.rend(), true);
       extent.inkLeft = static_cast<int>(first - inked.begin()) - room;
       extent.inkRight = static_cast<int>(inked.rend() - last) - room;
+      // The body of the ink ends at the last line's baseline.
+      const int baseline =
+          metrics.tmAscent +
+          static_cast<int>(std::count(wide.begin(), wide.end(), L'\n')) * metrics.tmHeight;
+      extent.inkBottom = std::min(bottom - room, baseline);
+      extent.inkTop = std::min(top - room, extent.inkBottom);
     }
     SelectObject(dc, oldPicture);
     DeleteObject(picture);

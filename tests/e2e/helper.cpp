@@ -22,6 +22,9 @@
 //       whole, with 10 columns and rows of glass around its box
 //   mirukaru-e2e-helper text-width FAMILY PIXELS TEXT
 //       prints the width in pixels of TEXT in the bold font FAMILY of PIXELS pixels
+//   mirukaru-e2e-helper ink-rows PIXELS TEXT
+//       prints how many rows the dark pixels of TEXT take (luminance below 100, as the tests
+//       count them), drawn whole in the display font of PIXELS pixels, black on the glass
 
 #include <QApplication>
 #include <QColor>
@@ -166,11 +169,39 @@ int RunTextWidth(int argc, char** argv) {
   return 0;
 }
 
+int RunInkRows(int argc, char** argv) {
+  int pixels = 0;
+  if (argc != 4 || !ParseInt(argv[2], pixels)) return 2;
+  const QFont font = DisplayFont(pixels);
+  const QString text = QString::fromUtf8(argv[3]);
+  // An em of glass on every side: nothing of the ink is cut.
+  const QSize box = QFontMetrics(font).size(Qt::TextSingleLine, text);
+  QImage image(box + QSize(2 * pixels, 2 * pixels), QImage::Format_RGB32);
+  image.fill(kGlass);
+  QPainter painter(&image);
+  painter.setFont(font);
+  painter.setPen(Qt::black);
+  painter.drawText(QRect(QPoint(pixels, pixels), box), Qt::AlignLeft | Qt::AlignTop, text);
+  painter.end();
+  int rows = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    bool dark = false;
+    for (int x = 0; x < image.width() && !dark; ++x) {
+      const QRgb p = image.pixel(x, y);
+      dark = 299 * qRed(p) + 587 * qGreen(p) + 114 * qBlue(p) < 100 * 1000;
+    }
+    rows += dark;
+  }
+  std::cout << rows << std::endl;
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string_view mode = argc > 1 ? argv[1] : "";
-  if (mode == "display" || mode == "display-whole" || mode == "glyph" || mode == "text-width")
+  if (mode == "display" || mode == "display-whole" || mode == "glyph" || mode == "text-width" ||
+      mode == "ink-rows")
     qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   int status = 2;
@@ -180,6 +211,7 @@ int main(int argc, char** argv) {
   if (mode == "display-whole") status = RunDisplayWhole(argc, argv);
   if (mode == "glyph") status = RunGlyph(argc, argv);
   if (mode == "text-width") status = RunTextWidth(argc, argv);
+  if (mode == "ink-rows") status = RunInkRows(argc, argv);
   if (status == 2) std::cerr << "usage: see the top of tests/e2e/helper.cpp\n";
   return status;
 }

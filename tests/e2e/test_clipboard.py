@@ -1,6 +1,7 @@
 """Copy and paste: Ctrl+C puts the whole display text on the clipboard; Ctrl+V and
-Shift+Insert put a number in the display as if typed, do nothing for an empty or blank
-clipboard, and refuse anything else with the whole text in the box."""
+Shift+Insert put a number in the display as if typed (full-width digits and the locale's group
+separators as people write them), do nothing for an empty or blank clipboard, and refuse
+anything else with the whole text in the box."""
 
 import unittest
 
@@ -74,6 +75,33 @@ class Paste(unittest.TestCase):
                 settings = calc.Exit()
                 self.assertEqual(settings[("buckup", "ekisyou")], "12")
                 self.assertEqual(settings[("buckup", "ekisyou_buck")], "1")
+
+    def test_paste_of_a_number_as_people_write_it(self):
+        # Full-width digits read as ASCII ones; under a "." locale (C) the group separator ","
+        # between groups of three digits is dropped, and a group of two is refused.
+        c_locale = {"LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"}
+        for name, locale, clipboard, display, error in [
+            ("full_width", {}, "１２３", "123", None),
+            ("grouped", c_locale, "1,234.5", "1234.5", None),
+            ("group_of_two", c_locale, "1,23", "7", "'1,23' は浮動小数点数ではありません."),
+        ]:
+            with self.subTest(name), harness.Session() as session:
+                session.env.update(locale)
+                expected = session.ReferenceErrorBox(APP_TITLE, error) if error else None
+                calc = harness.Calculator(session, BACKUP_ON).Start()
+                session.ParkPointer()
+                session.Type("7")
+                session.SetClipboard(clipboard)
+                session.Key("ctrl+v")
+                if error:
+                    box = calc.WaitWindow(APP_TITLE, exclude=(calc.window,))
+                    self.assertEqual(session.StablePicture(box), expected)
+                    session.Key("Return")
+                    calc.WaitGone(box)
+                calc.WaitDisplay(display)
+                # The display holds the number in ASCII, as if it had been typed.
+                settings = calc.Exit()
+                self.assertEqual(settings[("buckup", "ekisyou")], display)
 
     def test_paste_of_an_empty_or_blank_clipboard_does_nothing(self):
         # Nobody owns the clipboard in a fresh session.

@@ -164,6 +164,83 @@ def AssertMarkWhole(test, calc, reference):
     test.assertGreaterEqual(min(x for x, _ in mark), 16)
 
 
+# A fontconfig file with the system's configuration but without the IPA fonts, as on a system
+# where they are not installed.
+NO_IPA_FONTS = """<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "fonts.dtd">
+<fontconfig>
+  <include ignore_missing="yes">/etc/fonts/fonts.conf</include>
+  <selectfont><rejectfont>%s</rejectfont></selectfont>
+</fontconfig>
+""" % "".join(
+    '<pattern><patelt name="family"><string>%s</string></patelt></pattern>' % family
+    for family in ("IPAMincho", "IPAPMincho", "IPAGothic", "IPAPGothic")
+)
+# The display's glass, its shaded inner edge included: inside its dark frame.
+GLASS = (15, 39, 121, 27)
+
+
+def InGlass(ink):
+    left, top, width, height = GLASS
+    return all(left <= x < left + width and top <= y < top + height for x, y in ink)
+
+
+class OtherFonts(unittest.TestCase):
+    """Where the IPA fonts are missing, fontconfig's stand-ins draw the display and the marks
+    whole, inside the glass: the display's ink takes as many rows as its text drawn whole, and
+    the plus mark's arms are as long as each other."""
+
+    CASES = [("zero", None, "0", 21), ("longest_result", "-1.23456789012345E-300", None, 9)]
+
+    def test_the_display_and_the_marks_lie_inside_the_glass(self):
+        with harness.Session() as session:
+            conf = os.path.join(session.dir, "fonts.conf")
+            with open(conf, "w") as f:
+                f.write(NO_IPA_FONTS)
+            session.env["FONTCONFIG_FILE"] = conf
+            for name, stored, text, pixels in self.CASES:
+                ini = BACKUP_ON + ("ekisyou=%s\n" % stored if stored else "")
+                with self.subTest(name):
+                    calc = harness.Calculator(session, ini, name=name).Start()
+                    session.ParkPointer()
+                    rows = int(session._Helper("ink-rows", str(pixels), text or stored))
+                    left, top, _, _ = harness.DISPLAY_LABEL
+
+                    def Whole():
+                        ink = DisplayInkAll(calc)
+                        return ink if len({y for _, y in ink}) == rows else None
+
+                    try:
+                        ink = harness.WaitUntil(Whole, "the display's ink to take %d rows" % rows)
+                    except harness.Timeout:
+                        harness.SaveArtifact(calc.Face(), "other-fonts-%s.png" % name)
+                        raise
+                    self.assertTrue(InGlass({(left + x, top + y) for x, y in ink}), name)
+                    calc.Exit()
+            # The lit "+" whole: its stem in the middle of its bar and its bar in the middle of
+            # its stem (a "+" cut at an edge of its label has one arm short).
+            calc = harness.Calculator(session, BACKUP_ON, name="marks").Start()
+            session.ParkPointer()
+            area = harness.MARK_AREAS["plus"]
+            unlit = calc.Face().Crop(*area)
+            calc.Keys("1 +")
+
+            def Plus():
+                lit = calc.Face().Crop(*area)
+                ink = {p for p in harness.InkMask(lit) if lit.Pixel(*p) != unlit.Pixel(*p)}
+                return ink if len(ink) >= 5 else None
+
+            ink = harness.WaitUntil(Plus, "the plus mark")
+            columns = [x for x, _ in ink]
+            rows = [y for _, y in ink]
+            stem = max(set(columns), key=columns.count)
+            bar = max(set(rows), key=rows.count)
+            self.assertLessEqual(abs(2 * stem - (min(columns) + max(columns))), 2, sorted(ink))
+            self.assertLessEqual(abs(2 * bar - (min(rows) + max(rows))), 2, sorted(ink))
+            self.assertTrue(InGlass({(area[0] + x, area[1] + y) for x, y in ink}))
+            calc.Exit()
+
+
 class MemoryMark(unittest.TestCase):
     def test_the_lit_mark_shows_its_m_whole(self):
         with harness.Running() as (session, calc):

@@ -4,11 +4,21 @@ message window are twice the size and crisp (the picture repeated pixel by pixel
 drawn at the full resolution), the hot areas and the outlines scale with them, and the
 settings file keeps the position in the units of 1x."""
 
-import itertools
 import unittest
 
 import harness
 from harness import KEYS, SCREEN_HEIGHT, SCREEN_WIDTH
+from hidpi import (
+    PLACE,
+    STATE,
+    TEXT_AREAS,
+    Drag,
+    Inside,
+    InkBox,
+    PressedKeyWrongPixels,
+    Repeated,
+    ShapePoints,
+)
 
 SCALE = 2
 # name, environment added for the program, the screen's Xft.dpi (None: not set)
@@ -17,46 +27,7 @@ SCALED = [
     ("screen_192_dpi", {}, 192),
     ("screen_144_dpi_rounds_to_2", {}, 144),
 ]
-STATE = (
-    "[pos]\ntop=100\nleft=200\n[buckup]\nbool=1\nmain=0\nmemorys=0\nekisyou=1234.5\n"
-    "ekisyou_buck=0\n[display]\nmemory=1\nplus=1\nminas=1\n"
-)
-PLACE = (200, 100)
-# The labels that draw (display and marks), with a pixel around them: the text in them is
-# drawn anew at 2x, not repeated.
-TEXT_AREAS = {
-    "display": (17, 42, 107, 20),
-    "memory": (15, 37, 11, 14),
-    "minus": (124, 37, 12, 14),
-    "plus": (124, 50, 12, 14),
-}
 HELP_TEXT = "制 作 ： 柏 木  遥 人"
-
-
-def Inside(point, area):
-    x, y = point
-    ax, ay, w, h = area
-    return ax <= x < ax + w and ay <= y < ay + h
-
-
-def InkBox(image, area, scale):
-    """(left, top, right, bottom) of the dark pixels of an area (1x units) of the image."""
-    x, y, w, h = (v * scale for v in area)
-    ink = harness.InkMask(image.Crop(x, y, w, h))
-    if not ink:
-        return None
-    xs, ys = [p[0] for p in ink], [p[1] for p in ink]
-    return min(xs), min(ys), max(xs) + 1, max(ys) + 1
-
-
-def ShapePoints(session, window):
-    """The pixels of the window's outline (its bounding shape)."""
-    return {
-        (x, y)
-        for rx, ry, w, h in session.x.ShapeRectangles(window)
-        for y in range(ry, ry + h)
-        for x in range(rx, rx + w)
-    }
 
 
 def Scaled(point):
@@ -127,12 +98,7 @@ class HiDpi(unittest.TestCase):
                 x, y, w, h = TEXT_AREAS["display"]
                 small = harness.InkMask(self.face.Crop(x, y, w, h))
                 large = harness.InkMask(picture.Crop(x * SCALE, y * SCALE, w * SCALE, h * SCALE))
-                blownUp = {
-                    (px * SCALE + dx, py * SCALE + dy)
-                    for px, py in small
-                    for dx in range(SCALE)
-                    for dy in range(SCALE)
-                }
+                blownUp = Repeated(small, SCALE)
                 self.assertGreater(len(large ^ blownUp), len(large) // 20)
                 x, y = calc.Origin()
                 session.Click(x + KEYS["exit"][0] * SCALE, y + KEYS["exit"][1] * SCALE)
@@ -150,39 +116,7 @@ class HiDpi(unittest.TestCase):
                     )
 
                 # A key held down shows its 18 x 16 hot area, now 36 x 32, in negative.
-                session.ParkPointer()
-                before = session.StablePicture(calc.window)
-                kx, ky = KEYS["5"]
-                session.XdoTool(
-                    "mousemove",
-                    "--sync",
-                    str(origin[0] + kx * SCALE),
-                    str(origin[1] + ky * SCALE),
-                    "mousedown",
-                    "1",
-                )
-                centre = (kx * SCALE, ky * SCALE)
-                negative = tuple(255 - c for c in before.Pixel(*centre))
-                harness.WaitUntil(
-                    lambda: session.Screen(
-                        origin[0] + centre[0], origin[1] + centre[1], 1, 1
-                    ).Pixel(0, 0)
-                    == negative,
-                    "the press",
-                )
-                pressed = session.StablePicture(calc.window)
-                area = ((kx - 9) * SCALE, (ky - 8) * SCALE, 18 * SCALE, 16 * SCALE)
-
-                def Expected(x, y):
-                    shown = before.Pixel(x, y)
-                    return tuple(255 - c for c in shown) if Inside((x, y), area) else shown
-
-                wrong = [
-                    (x, y)
-                    for y in range(235 * SCALE)
-                    for x in range(150 * SCALE)
-                    if pressed.Pixel(x, y) != Expected(x, y)
-                ]
+                wrong = PressedKeyWrongPixels(session, calc.window, KEYS["5"], SCALE)
                 self.assertEqual(wrong[:5], [], "pixels that are not the pressed key's negative")
                 session.XdoTool("mouseup", "1")
 
@@ -191,15 +125,7 @@ class HiDpi(unittest.TestCase):
 
                 Click(KEYS["egg"])
                 harness.WaitUntil(lambda: not session.ShapeContains(calc.window, 4, 4), "the egg")
-                self.assertEqual(
-                    ShapePoints(session, calc.window),
-                    {
-                        (x * SCALE + dx, y * SCALE + dy)
-                        for x, y in self.egg
-                        for dx in range(SCALE)
-                        for dy in range(SCALE)
-                    },
-                )
+                self.assertEqual(ShapePoints(session, calc.window), Repeated(self.egg, SCALE))
 
                 Click(KEYS["help"])
                 message = calc.WaitMessage()
@@ -220,22 +146,7 @@ class HiDpi(unittest.TestCase):
                     origin[1] + harness.BARE_FACE_POINT[1] * SCALE,
                 )
                 self.assertEqual(origin, (PLACE[0] * SCALE, PLACE[1] * SCALE))
-                session.XdoTool("mousemove", "--sync", str(px), str(py), "mousedown", "1")
-                for step in range(1, 6):
-                    session.MoveTo(px + 100 * step // 5, py + 60 * step // 5)
-                # The move starts where the pointer is when the program has taken the press,
-                # so a busy machine may lag; any motion after that carries it.
-                farther = itertools.count()
-
-                def Followed():
-                    k = next(farther)
-                    session.MoveTo(px + 100 + k, py + 60 + k)
-                    return calc.Origin() != origin
-
-                harness.WaitUntil(Followed, "the window to follow the pointer")
-                session.XdoTool("mouseup", "1")
-
-                final = calc.Origin()
+                final = Drag(session, calc, (px, py), (100, 60))
                 self.assertTrue(
                     final[0] > origin[0] and final[1] > origin[1],
                     "moved from %s to %s" % (origin, final),

@@ -2,7 +2,9 @@
 toolkit's abort: also in a Wayland session without X, which it says too."""
 
 import os
+import socket
 import subprocess
+import tempfile
 import unittest
 
 import harness
@@ -16,12 +18,21 @@ class NoDisplay(unittest.TestCase):
         }
         base.update(LC_ALL="C.UTF-8")
         wayland = {"WAYLAND_DISPLAY": "wayland-mirukaru-e2e", "XDG_SESSION_TYPE": "wayland"}
+        # A socket that nobody answers, as a compositor that died leaves it.
+        runtime = tempfile.TemporaryDirectory()
+        self.addCleanup(runtime.cleanup)
+        stale = socket.socket(socket.AF_UNIX)
+        self.addCleanup(stale.close)
+        stale.bind(os.path.join(runtime.name, "wayland-stale"))
+        unanswered = {"XDG_RUNTIME_DIR": runtime.name, "WAYLAND_DISPLAY": "wayland-stale"}
         # name, environment added, a word the line must hold
         for name, extra, word in [
             ("unset", {}, "DISPLAY"),
             ("dead", {"DISPLAY": ":9999"}, ":9999"),
             ("xcb_chosen", {"DISPLAY": ":9999", "QT_QPA_PLATFORM": "xcb"}, ":9999"),
             ("wayland_without_x", wayland, "wayland"),
+            ("wayland_socket_missing", {"WAYLAND_DISPLAY": "nowhere"}, "nowhere"),
+            ("wayland_socket_unanswered", unanswered, "wayland"),
         ]:
             with self.subTest(name):
                 result = subprocess.run(

@@ -275,6 +275,30 @@ class PlantedByAnotherUser(unittest.TestCase):
             self.assertEqual(harness.ReadIni(ini), {("pos", "top"): "100", ("pos", "left"): "200"})
             self.assertEqual(os.listdir(folder), ["mirukaru.ini"])
 
+    def test_a_settings_folder_link_planted_by_another_user_is_refused(self):
+        """In a configuration folder others may write in (sticky like /tmp, or not), another
+        user's link in the settings folder's place leads to a folder of the user's own: the
+        folder box, status 1, and the folder the link leads to stays empty."""
+        if os.geteuid() != 0:
+            self.skipTest("planting another user's link needs root")
+        for mode in (0o1777, 0o777):
+            with self.subTest(mode=oct(mode)), harness.Session() as session:
+                calc = MarkedCopy(session, "installed")
+                config = session.env["XDG_CONFIG_HOME"]
+                os.makedirs(config, exist_ok=True)
+                os.chmod(config, mode)
+                own = os.path.join(session.dir, "own")
+                os.mkdir(own, 0o700)
+                folder = os.path.join(config, "mirukaru")
+                os.symlink(own, folder)
+                os.lchown(folder, OTHER_USER, OTHER_USER)
+                StartWithEnvironment(calc, session.env)
+                message, status = calc.ExitWithError()
+                self.assertEqual(message, folder + " はほかのユーザーも変更できるフォルダーなので書き込めません.")
+                self.assertEqual(status, 1)
+                self.assertEqual(os.listdir(own), [])
+                self.assertEqual(os.readlink(folder), own)
+
 
 class NoConfigurationFolder(unittest.TestCase):
     def test_without_home_or_account_the_box_says_so(self):

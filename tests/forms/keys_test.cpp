@@ -315,7 +315,7 @@ TEST_F(FormsTest, TheDisplayDrawsALongTextSmallerOrItsTailBehindTheMark) {
   form1->SetDisplayText(digits);
   EXPECT_EQ(form1->ekisyou->Font().pixelSize, forms::kDisplayMinimumSize);
   EXPECT_EQ(form1->ekisyou->Text().rfind(forms::kContinuedMark, 0), 0u);
-  EXPECT_EQ(form1->ekisyou->Accessibility().name, digits);
+  EXPECT_EQ(form1->ekisyou->AccessibleName(), digits);
   EXPECT_EQ(ClickForMessage(form1->ekisyou), digits);
 
   form1->SetDisplayText("15");
@@ -388,13 +388,13 @@ TEST_F(FormsTest, FaceKeysAreAccessibleButtonsNamedByTheirHints) {
     const platform::Accessible& accessible = label->Accessibility();
     if (accessible.role == platform::Accessible::Role::Button) {
       ++buttons;
-      EXPECT_EQ(accessible.name, label->Hint());
+      EXPECT_EQ(label->AccessibleName(), label->Hint());
     }
   }
   EXPECT_EQ(buttons, 27);
-  EXPECT_EQ(form1->memory->Accessibility().name, "メモリー");
-  EXPECT_EQ(form1->plus->Accessibility().name, "プラス");
-  EXPECT_EQ(form1->mainasu->Accessibility().name, "マイナス");
+  EXPECT_EQ(form1->memory->AccessibleName(), "メモリー");
+  EXPECT_EQ(form1->plus->AccessibleName(), "プラス");
+  EXPECT_EQ(form1->mainasu->AccessibleName(), "マイナス");
 }
 
 }  // namespace

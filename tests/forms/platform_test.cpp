@@ -7,17 +7,17 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QToolTip>
-#include <cstdlib>
+#include <algorithm>
 #include <optional>
 #include <ostream>
 #include <string_view>
+#include <vector>
 
 #include "platform/application.h"
 #include "platform/form.h"
 #include "platform/qt/shapes.h"
 #include "platform/qt/window_system.h"
 #include "platform/shapes.h"
-#include "platform/text_store.h"
 #include "support.h"
 
 namespace {
@@ -115,11 +115,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct PlatformCase {
   const char* name;
-  const char* wayland;
-  const char* display;
-  const char* qpa;
-  bool argument;
-  bool xcb;
+  platform::qt::WindowSystemEnvironment environment;
+  // The sockets that exist.
+  std::vector<QByteArray> sockets;
+  QByteArray platform;
+  // The failure's line; empty: none.
+  std::string failure;
 };
 
 // gtest names a row by its name.
@@ -127,18 +128,74 @@ void PrintTo(const PlatformCase& row, std::ostream* out) { *out << row.name; }
 
 class PlatformChoiceTest : public ::testing::TestWithParam<PlatformCase> {};
 
-TEST_P(PlatformChoiceTest, UsesXWaylandOnlyWhenNothingWasChosen) {
+TEST_P(PlatformChoiceTest, ChoosesWhatCanBeReached) {
   const PlatformCase& c = GetParam();
-  EXPECT_EQ(platform::qt::PreferXcb(c.wayland, c.display, c.qpa, c.argument), c.xcb);
+  const platform::qt::WindowSystemChoice choice =
+      platform::qt::ChooseWindowSystem(c.environment, [&c](const QByteArray& path) {
+        return std::find(c.sockets.begin(), c.sockets.end(), path) != c.sockets.end();
+      });
+  EXPECT_EQ(choice.platform, c.platform);
+  EXPECT_EQ(choice.failure, c.failure);
 }
+
+using Environment = platform::qt::WindowSystemEnvironment;
+const QByteArray kRun = "/run/user/1000";
+const QByteArray kSocket = kRun + "/wayland-0";
 
 INSTANTIATE_TEST_SUITE_P(
     Environments, PlatformChoiceTest,
-    ::testing::Values(PlatformCase{"WaylandWithX", "wayland-0", ":0", "", false, true},
-                      PlatformCase{"WaylandOnly", "wayland-0", "", "", false, false},
-                      PlatformCase{"XOnly", "", ":0", "", false, false},
-                      PlatformCase{"UserChoseVariable", "wayland-0", ":0", "wayland", false, false},
-                      PlatformCase{"UserChoseArgument", "wayland-0", ":0", "", true, false}),
+    ::testing::Values(
+        PlatformCase{"WaylandWithX",
+                     Environment{"", ":0", "wayland-0", "", "wayland", kRun},
+                     {kSocket},
+                     "xcb",
+                     ""},
+        PlatformCase{"XOnly", Environment{"", ":0", "", "", "", kRun}, {}, "xcb", ""},
+        PlatformCase{"WaylandOnly",
+                     Environment{"", "", "wayland-0", "", "wayland", kRun},
+                     {kSocket},
+                     "",
+                     ""},
+        PlatformCase{"WaylandByAbsolutePath",
+                     Environment{"", "", "/tmp/w/socket", "", "", ""},
+                     {"/tmp/w/socket"},
+                     "",
+                     ""},
+        PlatformCase{
+            "WaylandConnectionHandedOver", Environment{"", "", "", "7", "", ""}, {}, "", ""},
+        PlatformCase{"NoDisplayAtAll",
+                     Environment{"", "", "", "", "", kRun},
+                     {},
+                     "",
+                     "cannot open display: DISPLAY is not set"},
+        PlatformCase{"WaylandSocketMissing",
+                     Environment{"", "", "nowhere", "", "", kRun},
+                     {},
+                     "",
+                     "cannot open display: DISPLAY is not set, and no Wayland display at "
+                     "/run/user/1000/nowhere"},
+        PlatformCase{"WaylandSessionWithoutRuntimeFolder",
+                     Environment{"", "", "", "", "wayland", ""},
+                     {kSocket},
+                     "",
+                     "cannot open display: DISPLAY is not set, and no Wayland display at "
+                     "wayland-0 (XDG_RUNTIME_DIR is not set)"},
+        PlatformCase{"WaylandChosenSocketMissing",
+                     Environment{"wayland", ":0", "wayland-1", "", "", kRun},
+                     {kSocket},
+                     "",
+                     "cannot open display: no Wayland display at /run/user/1000/wayland-1"},
+        PlatformCase{"WaylandChosenAndThere",
+                     Environment{"wayland", ":0", "", "", "", kRun},
+                     {kSocket},
+                     "",
+                     ""},
+        PlatformCase{"UserChoseVariable", Environment{"offscreen", "", "", "", "", ""}, {}, "", ""},
+        PlatformCase{"UserChoseArgument",
+                     Environment{"", ":0", "wayland-0", "", "", kRun, true},
+                     {kSocket},
+                     "",
+                     ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- a form with two keys over a stand-in face
@@ -330,125 +387,6 @@ TEST_F(KeyFormTest, AutoSizedLabelTakesItsTextsSizeShownOrHidden) {
   mark.SetText("M");
   EXPECT_EQ(mark.Bounds(), at());
   EXPECT_NE(test::Grab(form), before);
-}
-
-// Labels of every alignment, size and colour a form shows, drawn once by their fonts and once
-// from their kept inks, as the first frame of a start draws them.
-class KeptTextTest : public KeyFormTest {
- protected:
-  void SetUp() override {
-    KeyFormTest::SetUp();
-    struct Row {
-      platform::FontDescription font;
-      const char* text;
-      platform::HorizontalAlign horizontal;
-      platform::VerticalAlign vertical;
-      platform::Rect bounds;
-      std::optional<platform::Color> background;
-    };
-    using H = platform::HorizontalAlign;
-    using V = platform::VerticalAlign;
-    const platform::Color black{0, 0, 0};
-    const Row rows[] = {
-        {{"ＭＳ 明朝", 21, true, true}, "-1234.5", H::Right, V::Top, {13, 40, 123, 21}, {}},
-        // Centred in an odd and an even number of rows more than the text's.
-        {{"ＭＳ 明朝", 9, true, true},
-         "…12345678901234567890",
-         H::Right,
-         V::Center,
-         {13, 64, 123, 20},
-         {}},
-        {{"ＭＳ 明朝", 9, true, true},
-         "0.333333333333333",
-         H::Right,
-         V::Center,
-         {13, 88, 123, 21},
-         {}},
-        {{"ＭＳ Ｐゴシック", 12, false, false},
-         "右クリックでメニューが出ます",
-         H::Left,
-         V::Top,
-         {2, 150, 146, 17},
-         black},
-        {{"ＭＳ Ｐゴシック", 11, false, false}, "M", H::Center, V::Bottom, {60, 120, 21, 23}, {}},
-    };
-    for (const Row& row : rows) {
-      platform::Label& label = form.AddLabel(row.text);
-      label.SetBounds(row.bounds.left, row.bounds.top, row.bounds.width, row.bounds.height);
-      label.SetFont(row.font);
-      label.SetText(row.text);
-      label.SetAlignment(row.horizontal, row.vertical);
-      label.SetBackground(row.background);
-      if (row.background) label.SetTextColor({255, 255, 255});
-      labels.push_back(&label);
-    }
-  }
-
-  // What a store gives: each label's text as its font finds it.
-  std::vector<platform::StoredText> Found() const {
-    std::vector<platform::StoredText> texts;
-    for (const platform::Label* label : labels) {
-      platform::StoredText text{label->Font(), label->Text(), {}, {}};
-      text.extent = platform::FindTextExtent(text.font, text.text, &text.ink);
-      texts.push_back(std::move(text));
-    }
-    return texts;
-  }
-
-  QImage Drawn() {
-    form.InvalidateAll();
-    return test::Grab(form);
-  }
-
-  std::vector<platform::Label*> labels;
-};
-
-// The number of pixels whose colours differ by more than a step of one channel.
-int PixelsApart(const QImage& a, const QImage& b) {
-  int apart = 0;
-  for (int y = 0; y < a.height(); ++y) {
-    for (int x = 0; x < a.width(); ++x) {
-      const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-      apart += std::abs(qRed(p) - qRed(q)) > 1 || std::abs(qGreen(p) - qGreen(q)) > 1 ||
-               std::abs(qBlue(p) - qBlue(q)) > 1;
-    }
-  }
-  return apart;
-}
-
-TEST_F(KeptTextTest, AKeptTextIsDrawnAsItsFontDrawsIt) {
-  const QImage byFont = Drawn();
-  std::vector<platform::StoredText> kept = Found();
-  const std::string file = platform::EncodeStoredTexts(kept, "test");
-  platform::AddStoredTexts(*platform::DecodeStoredTexts(file, "test"));
-  for (const platform::Label* label : labels) {
-    EXPECT_NE(platform::InkBeforeFonts(label->Font(), label->Text()), nullptr) << label->Text();
-  }
-  const QImage byInk = Drawn();
-  EXPECT_EQ(PixelsApart(byInk, byFont), 0);
-  // The fonts agree: nothing changes, and from then on the fonts draw.
-  EXPECT_FALSE(platform::ConfirmStoredTexts());
-  EXPECT_EQ(platform::InkBeforeFonts(labels[0]->Font(), labels[0]->Text()), nullptr);
-  EXPECT_EQ(Drawn(), byFont);
-}
-
-TEST_F(KeptTextTest, AKeptTextTheFontsDisagreeWithIsReplacedAndDrawnAgain) {
-  const QImage byFont = Drawn();
-  // A store from other fonts: the display's text narrower and its ink another text's.
-  std::vector<platform::StoredText> kept = Found();
-  platform::TextInk other;
-  platform::FindTextExtent(labels[0]->Font(), "8888", &other);
-  kept[0].ink = other;
-  kept[0].extent.inkLeft += 20;
-  platform::AddStoredTexts(kept);
-  EXPECT_GT(PixelsApart(Drawn(), byFont), 0);
-  EXPECT_EQ(platform::MeasureTextExtent(labels[0]->Font(), labels[0]->Text()), kept[0].extent);
-
-  EXPECT_TRUE(platform::ConfirmStoredTexts());
-  form.FitTextsAgain();
-  EXPECT_EQ(platform::MeasureTextExtent(labels[0]->Font(), labels[0]->Text()), Found()[0].extent);
-  EXPECT_EQ(test::Grab(form), byFont);
-  EXPECT_FALSE(platform::ConfirmStoredTexts());
 }
 
 TEST_F(KeyFormTest, FailingClickLeavesKeyInvertedUntilRepainted) {

@@ -1,12 +1,14 @@
 # cmake -DROOT=<source tree> -P check_includes.cmake
 #
 # Fails when a layer includes what it must not:
+#   unicode/           the C++ standard library and unicode/ only
 #   core/              the C++ standard library and core/ only
-#   settings/          no Qt; of ours only core/ and settings/
+#   settings/          no Qt; of ours only core/, settings/ and unicode/
 #   platform/*         the window layer's interface and shared parts: the C++ standard library
 #                      and platform/* only (no toolkit, no backend, nothing else of ours)
 #   platform/qt/       Qt and the system; of ours only platform/ (not platform/win32/)
-#   platform/win32/    the system, no Qt; of ours only platform/ (not platform/qt/)
+#   platform/win32/    the system, no Qt; of ours only platform/ (not platform/qt/) and
+#                      unicode/
 #   forms/, app/       no Qt; of ours core/, settings/, platform/* (never a backend's folder),
 #                      forms/ and assets/pictures.h
 #   assets/pictures.h  the C++ standard library and platform/* only
@@ -73,20 +75,29 @@ function(is_qt result)
   endif()
 endfunction()
 
-macro(core_rule)
+# A layer of the C++ standard library and its own folder alone (`what` names it).
+macro(standalone_rule folder what)
   if(kind STREQUAL "angle" AND NOT name IN_LIST standard_headers)
     list(APPEND problems "${file}: <${name}> is not the C++ standard library")
-  elseif(kind STREQUAL "quoted" AND NOT name MATCHES "^core/")
-    list(APPEND problems "${file}: \"${name}\" is not of the core")
+  elseif(kind STREQUAL "quoted" AND NOT name MATCHES "^${folder}/")
+    list(APPEND problems "${file}: \"${name}\" is not of ${what}")
   endif()
+endmacro()
+
+macro(core_rule)
+  standalone_rule(core "the core")
+endmacro()
+
+macro(unicode_rule)
+  standalone_rule(unicode "unicode/")
 endmacro()
 
 macro(settings_rule)
   is_qt(qt)
   if(qt)
     list(APPEND problems "${file}: ${name} is Qt")
-  elseif(kind STREQUAL "quoted" AND NOT name MATCHES "^(core|settings)/")
-    list(APPEND problems "${file}: \"${name}\" is neither core/ nor settings/")
+  elseif(kind STREQUAL "quoted" AND NOT name MATCHES "^(core|settings|unicode)/")
+    list(APPEND problems "${file}: \"${name}\" is neither core/, settings/ nor unicode/")
   endif()
 endmacro()
 
@@ -99,22 +110,25 @@ macro(interface_rule)
   endif()
 endmacro()
 
-macro(platform_rule)
-  if(name MATCHES "^(core|settings|forms|app|tools|assets)/" OR
-     (kind STREQUAL "quoted" AND NOT name MATCHES "^platform/"))
+# `also`: a folder of ours besides platform/ that the backend may include (none: empty).
+macro(platform_rule also)
+  if(kind STREQUAL "quoted" AND NOT name MATCHES "^platform/" AND
+     ("${also}" STREQUAL "" OR NOT name MATCHES "^${also}/"))
+    list(APPEND problems "${file}: ${name} is ours, outside platform/")
+  elseif(name MATCHES "^(core|settings|forms|app|tools|assets)/")
     list(APPEND problems "${file}: ${name} is ours, outside platform/")
   endif()
 endmacro()
 
 macro(qt_backend_rule)
-  platform_rule()
+  platform_rule("")
   if(name MATCHES "^platform/win32/")
     list(APPEND problems "${file}: ${name} is the other backend's")
   endif()
 endmacro()
 
 macro(win32_backend_rule)
-  platform_rule()
+  platform_rule(unicode)
   is_qt(qt)
   if(qt)
     list(APPEND problems "${file}: ${name} is Qt")
@@ -136,6 +150,7 @@ macro(forms_rule)
   endif()
 endmacro()
 
+check_folder(unicode unicode_rule)
 check_folder(core core_rule)
 check_folder(settings settings_rule)
 check_folder_top(platform interface_rule)

@@ -1,6 +1,7 @@
 // What other users can do to a save, and what the save does about it (settings/file_system.h,
 // settings/profile_file.h, settings::Save): links planted in shared folders, a configuration
-// folder that is not the user's own, a save lock held by someone else, a umask that takes the
+// folder that is not the user's own or is reached through a link someone else may have put
+// there, a save lock held by someone else, a umask that takes the
 // owner's bits, no folder at all. Part of settings_tests.
 //
 // "Another user" is the account nobody's id: a test that needs one chowns files to it, so it
@@ -191,6 +192,134 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<ConfigFolderRow>& info) {
       return std::string(info.param.name);
     });
+
+// --- what stands in the configuration folder's place ---------------------------------------------
+
+struct FolderPlaceRow {
+  const char* name;
+  mode_t configMode;  // of the configuration folder, which holds the entry "mirukaru"
+  bool link;          // "mirukaru" is a link to the folder "own", else "own" stands there itself
+  uid_t entryOwner;   // of the link (or of the folder standing there); 0 is this test (root)
+  uid_t targetOwner;  // of the folder "own"
+  mode_t targetMode;  // of the folder "own"
+  bool refused;
+};
+void PrintTo(const FolderPlaceRow& row, std::ostream* out) {
+  settings_test::PrintRowName(row, out);
+}
+
+class FolderPlaceTest : public testing::TestWithParam<FolderPlaceRow> {
+ protected:
+  void SetUp() override {
+    if (::geteuid() != 0) GTEST_SKIP() << "making another user's link or folder needs root";
+  }
+};
+
+// A link in the folder's place leads to a folder of the user's own (or one that is not), away
+// from the configuration folder; the save must go there only when no one else may have put
+// the link there and the folder it leads to is the user's alone.
+TEST_P(FolderPlaceTest, TheFolderIsTheUsersAloneAndSoIsItsLink) {
+  const FolderPlaceRow& row = GetParam();
+  settings_test::TempFolder root;
+  const std::string config = root.File("config");
+  ASSERT_EQ(::mkdir(config.c_str(), 0700), 0);
+  ASSERT_EQ(::chmod(config.c_str(), row.configMode), 0);
+  const std::string folder = config + "/mirukaru";
+  const std::string own = row.link ? root.File("own") : folder;
+  ASSERT_EQ(::mkdir(own.c_str(), 0700), 0);
+  ASSERT_EQ(::chown(own.c_str(), row.targetOwner, row.targetOwner), 0);
+  ASSERT_EQ(::chmod(own.c_str(), row.targetMode), 0);
+  if (row.link) {
+    ASSERT_EQ(::symlink(own.c_str(), folder.c_str()), 0);
+    ASSERT_EQ(::lchown(folder.c_str(), row.entryOwner, row.entryOwner), 0);
+  }
+
+  core::PlainDisplay display;
+  core::Calculator calc(display);
+  const settings::SettingsFile file(folder + "/mirukaru.ini", true);
+  const settings::PlainPlace place(50, 60, false);
+  if (row.refused) {
+    try {
+      settings::Save(file, calc, place);
+      ADD_FAILURE() << "the save went through";
+    } catch (const core::Exception& error) {
+      EXPECT_EQ(error.Message(),
+                folder + " はほかのユーザーも変更できるフォルダーなので書き込めません");
+    }
+    EXPECT_EQ(settings_test::EntryCount(own), 0u);  // no file, no lock file, no temporary file
+  } else {
+    settings::Save(file, calc, place);
+    EXPECT_EQ(ReadBytes(own + "/mirukaru.ini"), "[pos]\ntop=50\nleft=60\n\n[buckup]\nbool=0\n");
+    EXPECT_EQ(ModeOf(own + "/mirukaru.ini"), 0600u);
+    EXPECT_EQ(settings_test::EntryCount(own), 1u);
+  }
+  EXPECT_EQ(settings_test::EntryCount(config), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, FolderPlaceTest,
+    testing::Values(
+        FolderPlaceRow{"another_users_link_in_a_sticky_shared_folder", 01777, true, kOtherUser, 0,
+                       0700, true},
+        FolderPlaceRow{"another_users_link_in_a_shared_folder_without_the_sticky_bit", 0777, true,
+                       kOtherUser, 0, 0700, true},
+        FolderPlaceRow{"another_users_link_in_a_folder_open_to_the_group", 0770, true, kOtherUser,
+                       0, 0700, true},
+        FolderPlaceRow{"own_link_in_a_folder_others_may_read", 0755, true, 0, 0, 0700, false},
+        FolderPlaceRow{"own_link_in_a_sticky_shared_folder", 01777, true, 0, 0, 0700, false},
+        FolderPlaceRow{"another_users_link_in_a_folder_only_its_owner_writes", 0755, true,
+                       kOtherUser, 0, 0700, false},
+        FolderPlaceRow{"own_link_to_a_folder_others_may_write", 0755, true, 0, 0, 0777, true},
+        FolderPlaceRow{"own_link_to_a_folder_the_group_may_write", 0755, true, 0, 0, 0770, true},
+        FolderPlaceRow{"own_link_to_another_users_folder", 0755, true, 0, kOtherUser, 0700, true},
+        FolderPlaceRow{"another_users_folder_in_a_shared_folder_without_the_sticky_bit", 0777,
+                       false, kOtherUser, kOtherUser, 0700, true}),
+    [](const testing::TestParamInfo<FolderPlaceRow>& info) {
+      return std::string(info.param.name);
+    });
+
+// The rule holds for each link of a chain: the user's own link leads into a sticky shared
+// folder, where another user's link leads on to a folder of the user's own.
+TEST(FolderPlace, EachLinkOfAChainIsChecked) {
+  if (::geteuid() != 0) GTEST_SKIP() << "making another user's link needs root";
+  settings_test::TempFolder root;
+  const std::string shared = root.File("shared");
+  ASSERT_EQ(::mkdir(shared.c_str(), 0700), 0);
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  const std::string own = root.File("own");
+  ASSERT_EQ(::mkdir(own.c_str(), 0700), 0);
+  ASSERT_EQ(::symlink(own.c_str(), (shared + "/planted").c_str()), 0);
+  ASSERT_EQ(::lchown((shared + "/planted").c_str(), kOtherUser, kOtherUser), 0);
+  const std::string config = root.File("config");
+  ASSERT_EQ(::mkdir(config.c_str(), 0700), 0);
+  const std::string folder = config + "/mirukaru";
+  ASSERT_EQ(::symlink("../shared/planted", folder.c_str()), 0);
+  settings::fs::OwnerOnlyFolder held(folder);
+  EXPECT_EQ(held.Status(), settings::fs::FolderStatus::kForeign);
+  EXPECT_EQ(held.Path(), "");
+  EXPECT_EQ(settings_test::EntryCount(own), 0u);
+}
+
+// Once checked, the folder is held: a link swapped into its name afterwards (as anyone may in
+// a folder without the sticky bit) does not move the save.
+TEST(FolderPlace, TheSaveGoesIntoTheFolderAsChecked) {
+  settings_test::TempFolder root;
+  const std::string folder = root.File("mirukaru");
+  const settings::fs::OwnerOnlyFolder held(folder);
+  ASSERT_EQ(held.Status(), settings::fs::FolderStatus::kReady);
+  EXPECT_EQ(ModeOf(folder), 0700u);
+  const std::string moved = root.File("moved");
+  const std::string elsewhere = root.File("elsewhere");
+  ASSERT_EQ(::rename(folder.c_str(), moved.c_str()), 0);
+  ASSERT_EQ(::mkdir(elsewhere.c_str(), 0700), 0);
+  ASSERT_EQ(::symlink(elsewhere.c_str(), folder.c_str()), 0);
+  ProfileFile file(folder + "/mirukaru.ini", settings::fs::NewFileMode::kOwnerOnly,
+                   held.Path() + "/mirukaru.ini");
+  EXPECT_EQ(WriteError(file), "");
+  EXPECT_EQ(ReadBytes(moved + "/mirukaru.ini"), "[pos]\ntop=1\n");
+  EXPECT_EQ(settings_test::EntryCount(moved), 1u);
+  EXPECT_EQ(settings_test::EntryCount(elsewhere), 0u);
+}
 
 TEST(OwnFolder, NoConfigurationFolderIsSaidInWords) {
   const settings::SettingsFile nowhere = settings::SettingsFileFor("/opt/m/mirukaru", true, "");

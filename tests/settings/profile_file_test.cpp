@@ -48,7 +48,7 @@ void PrintTo(const IntegerRow& row, std::ostream* out) { settings_test::PrintRow
 
 class ReadIntegerTest : public ProfileFileTest, public testing::WithParamInterface<IntegerRow> {};
 
-TEST_P(ReadIntegerTest, ReadsTheStoredText) {
+TEST_P(ReadIntegerTest, ReadsTheValueAsWritten) {
   WriteBytes(path_, "[pos]\ntop=" + GetParam().stored + "\n");
   EXPECT_EQ(file_.ReadInteger("pos", "top", 7), GetParam().expected);
 }

@@ -323,7 +323,7 @@ INSTANTIATE_TEST_SUITE_P(
                     StateRow{"empty_display", "", "", 0, 0, {false, false, false}, 1, 2}),
     [](const testing::TestParamInfo<StateRow>& info) { return std::string(info.param.name); });
 
-TEST_F(LoadSaveTest, RestoredTextsAreNotChecked) {
+TEST_F(LoadSaveTest, TextsLoadedBackAreNotChecked) {
   WriteBytes(path_, "[buckup]\nbool=1\nekisyou=-\nekisyou_buck=x\n[display]\nminas=1\n");
   Start();
   EXPECT_TRUE(reports_.empty());
@@ -392,20 +392,24 @@ mode_t ModeOf(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
 }
 
+// Neither widened by an open umask nor narrowed by a strict one.
 TEST_F(LoadSaveTest, TheUsersOwnFileIsMadeForTheOwnerOnly) {
-  const mode_t old = ::umask(0);
-  const std::string config = folder_.File("config");
-  const settings::SettingsFile own(config + "/mirukaru/mirukaru.ini", true);
-  place_.top = 3;
-  settings::Save(own, calc_, place_);
-  ::umask(old);
-  EXPECT_EQ(ModeOf(config), 0700u);
-  EXPECT_EQ(ModeOf(config + "/mirukaru"), 0700u);
-  EXPECT_EQ(ModeOf(own.path), 0600u);
-  EXPECT_EQ(settings_test::EntryCount(config + "/mirukaru"), 1u);
-  Start();
-  settings::Load(own, calc_, place_, 1280, 1024, nullptr);
-  EXPECT_EQ(place_.top, 3);
+  for (const mode_t umask : {0000, 0277}) {
+    SCOPED_TRACE(umask);
+    const mode_t old = ::umask(umask);
+    const std::string config = folder_.File("config" + std::to_string(umask));
+    const settings::SettingsFile own(config + "/mirukaru/mirukaru.ini", true);
+    place_.top = 3;
+    settings::Save(own, calc_, place_);
+    ::umask(old);
+    EXPECT_EQ(ModeOf(config), 0700u);
+    EXPECT_EQ(ModeOf(config + "/mirukaru"), 0700u);
+    EXPECT_EQ(ModeOf(own.path), 0600u);
+    EXPECT_EQ(settings_test::EntryCount(config + "/mirukaru"), 1u);
+    Start();
+    settings::Load(own, calc_, place_, 1280, 1024, nullptr);
+    EXPECT_EQ(place_.top, 3);
+  }
 }
 
 TEST_F(LoadSaveTest, AnExistingFolderAndFileKeepTheirModes) {

@@ -1,5 +1,6 @@
 // The window rules against a fake backend (fake_backend.h): mouse routing, held keys, hints,
-// the modal stack and the end request, as every backend obeys them.
+// the modal stack, the end request and where a label places its text, as every backend obeys
+// them.
 
 #include <gtest/gtest.h>
 
@@ -433,5 +434,42 @@ TEST_F(Program, EndRequestBeforeTheLoopEndsTheProgramAsTheLoopWouldStart) {
   app.rules.RequestEnd();
   EXPECT_EQ(log.Take(), "end loop");
 }
+
+// ---- where a label's text lies: the body of its ink inside the label's rows
+
+struct PlaceCase {
+  const char* name;
+  platform::VerticalAlign align;
+  int inkTop, inkBottom;  // the ink's body, in rows of the text's box
+  int boxTop;             // where the label of rows 43 to 60 puts the box
+};
+
+void PrintTo(const PlaceCase& row, std::ostream* out) { *out << row.name; }
+
+class TextBoxTopTest : public ::testing::TestWithParam<PlaceCase> {};
+
+TEST_P(TextBoxTopTest, TheInksBodyLiesInsideTheLabel) {
+  const PlaceCase& row = GetParam();
+  const platform::Rect label{18, 43, 105, 18};
+  // A box of 23 rows, as a 21-pixel font's.
+  const platform::TextExtent extent{{50, 23}, 0, 40, row.inkTop, row.inkBottom};
+  EXPECT_EQ(platform::TextBoxTop(label, row.align, extent), row.boxTop);
+}
+
+using V = platform::VerticalAlign;
+INSTANTIATE_TEST_SUITE_P(
+    Labels, TextBoxTopTest,
+    ::testing::Values(
+        // The designed font's digits: rows 0 to 16 of its box, at the label's top.
+        PlaceCase{"InsideStaysAtTheTop", V::Top, 0, 17, 43},
+        // A font whose digits sit three rows lower: moved up until they end on the last row.
+        PlaceCase{"BelowMovesUp", V::Top, 4, 21, 40},
+        // Centred, 23 rows in 18 put the box two rows up, which takes a top row's ink out.
+        PlaceCase{"CentredInsideStays", V::Center, 3, 18, 41},
+        PlaceCase{"CentredAboveMovesDown", V::Center, 1, 14, 42},
+        PlaceCase{"BottomAboveMovesDown", V::Bottom, 2, 12, 41},
+        // Taller than the label: its top row stays at the label's top.
+        PlaceCase{"TallerKeepsItsTop", V::Top, 1, 21, 42}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

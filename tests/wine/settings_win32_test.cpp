@@ -353,7 +353,11 @@ TEST(SaveLock, ALockHeldPastTheBoundEndsTheSave) {
 TEST(FileSystem, MakesAFolderWithItsMissingParents) {
   JapaneseFolder folder;
   const std::string inner = folder.File("設定") + "\\mirukaru";
-  EXPECT_EQ(settings::fs::MakeOwnerOnlyFolder(inner), settings::fs::FolderStatus::kReady);
+  {
+    const settings::fs::OwnerOnlyFolder held(inner);
+    EXPECT_EQ(held.Status(), settings::fs::FolderStatus::kReady);
+    EXPECT_EQ(held.Path(), inner);
+  }
   EXPECT_TRUE(settings::fs::Exists(inner));
   RemoveDirectoryW(Wide(inner).c_str());
   RemoveDirectoryW(Wide(folder.File("設定")).c_str());

@@ -1,7 +1,8 @@
 """Takes the README's pictures of the Windows build, mirukaru.exe under Wine on a private Xvfb
 screen with openbox (scripts/screenshot_wine.sh runs this), in a prefix set up as the Wine
 tests' (the ZIP's font replacements): the calculator, its context menu, the ellipse, the
-rounded outline after it, the message window and the error box.
+rounded outline after it, the message window and the error box; and the calculator on a screen
+of 192 DPI, drawn at twice the size.
 
     screenshots.py OUTPUT_FOLDER    (MIRUKARU_WIN_EXE and MIRUKARU_WINE_HELPER name the programs)
 """
@@ -88,6 +89,16 @@ def main(folder):
         session.SendKeyTo(box, "Return")
         calc.WaitGone(box)
         calc.Exit()
+
+    # At 192 DPI: twice the size, showing the same sum (kept in the settings file).
+    with wh.WineSession(192) as session:
+        session.SetRootColor(DESK)
+        ini = "[buckup]\nbool=1\nmain=0\nmemorys=0\nekisyou=15\nekisyou_buck=3\n"
+        calc = wh.WineCalculator(session, ini).Start()
+        Shot(session, folder, "windows-calculator-2x.png", calc.window)
+        x, y = calc.Origin()
+        session.Click(x + 2 * harness.KEYS["exit"][0], y + 2 * harness.KEYS["exit"][1])
+        calc.WaitExit(wh.START_TIMEOUT)
 
 
 if __name__ == "__main__":

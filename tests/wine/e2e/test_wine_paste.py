@@ -1,5 +1,5 @@
-"""mirukaru.exe under Wine: a paste of an empty or blank clipboard does nothing (no error box,
-the display as it was)."""
+"""mirukaru.exe under Wine: a paste of full-width digits shows them as ASCII digits; a paste of
+an empty or blank clipboard does nothing (no error box, the display as it was)."""
 
 import unittest
 
@@ -10,6 +10,15 @@ BACKUP_ON = "[buckup]\nbool=1\n"
 
 
 class Paste(unittest.TestCase):
+    def test_paste_of_full_width_digits_shows_them_in_ascii(self):
+        with wh.Running(BACKUP_ON) as (session, calc):
+            session.Activate(calc.window)
+            session.ParkPointer()
+            session.SetClipboard("１２３")
+            # Pasting again replaces the display with the same number.
+            calc.FirstKey("ctrl+v", "123")
+            self.assertEqual(calc.Exit()[("buckup", "ekisyou")], "123")
+
     def test_paste_of_an_empty_or_blank_clipboard_does_nothing(self):
         # Nobody owns the clipboard in a fresh session.
         for name, clipboard in [("no_owner", None), ("blanks", " \t\u3000\r\n")]:

@@ -148,14 +148,35 @@ def _Executable(name):
     return path
 
 
-class WineSession(harness.Session):
-    """A harness Session with a Wine prefix of its own."""
+def SetPrefixDpi(prefix, dpi):
+    """Gives a prefix whose server is not running a screen of `dpi` (the user's LogPixels in
+    HKCU\\Control Panel\\Desktop), written into its registry file as Wine keeps it."""
+    path = os.path.join(prefix, "user.reg")
+    with open(path, encoding="utf-8", errors="surrogateescape") as f:
+        lines = f.read().split("\n")
+    header = next(
+        i for i, line in enumerate(lines) if line.startswith("[Control Panel\\\\Desktop]")
+    )
+    end = next((i for i in range(header + 1, len(lines)) if lines[i].startswith("[")), len(lines))
+    body = [line for line in lines[header + 1 : end] if not line.startswith('"LogPixels"=')]
+    at = 1 if body and body[0].startswith("#time=") else 0
+    body.insert(at, '"LogPixels"=dword:%08x' % dpi)
+    lines[header + 1 : end] = body
+    with open(path, "w", encoding="utf-8", errors="surrogateescape") as f:
+        f.write("\n".join(lines))
 
-    def __init__(self):
+
+class WineSession(harness.Session):
+    """A harness Session with a Wine prefix of its own; with dpi, its screen has that many
+    dots per inch (96 otherwise)."""
+
+    def __init__(self, dpi=None):
         super().__init__()
         try:
             self.prefix = os.path.join(self.dir, "prefix")
             subprocess.run(["cp", "-a", BasePrefix(), self.prefix], check=True)
+            if dpi is not None:
+                SetPrefixDpi(self.prefix, dpi)
             self.env = WineEnvironment(self.env, self.prefix)
             self.references_ = {}
             self.desktop_ = None

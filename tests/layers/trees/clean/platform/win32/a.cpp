@@ -1,2 +1,3 @@
 #include <windows.h>
 #include "platform/b.h"
+#include "unicode/b.h"
