@@ -1,6 +1,5 @@
 #include "forms/Unit1.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <iterator>
 #include <variant>
@@ -402,13 +401,10 @@ void TForm1::KeyDown(const platform::KeyEvent& key) {
   }
   platform::Label* label = FaceKey(command.key);
   if (label == nullptr) return;
-  const auto down = std::find_if(keysDown_.begin(), keysDown_.end(), [&key](const KeyHeld& entry) {
-    return entry.key == key.physical;
-  });
-  if (down == keysDown_.end()) {
-    // A press (or a repeat whose press came before the window had the keys): the face key
-    // shows pressed until the key's release.
-    keysDown_.push_back({key.physical, label});
+  if (HeldLabel(key) == nullptr) {
+    // The key's first down here (a press, or a repeat whose press went elsewhere): the face
+    // key shows pressed until the key's release.
+    SetHeldLabel(key, label);
     if (label->OnMouseDown) label->OnMouseDown(*label);
   }
   // The click runs at the press and at each repeat. When it fails the face key stays pressed
@@ -416,23 +412,13 @@ void TForm1::KeyDown(const platform::KeyEvent& key) {
   const bool ran = App().Guard([label] {
     if (label->OnClick) label->OnClick(*label);
   });
-  if (!ran) {
-    keysDown_.erase(
-        std::remove_if(keysDown_.begin(), keysDown_.end(),
-                       [&key](const KeyHeld& entry) { return entry.key == key.physical; }),
-        keysDown_.end());
-  }
+  if (!ran) SetHeldLabel(key, nullptr);
 }
 
 void TForm1::KeyUp(const platform::KeyEvent& key) {
   if (key.autoRepeat) return;
-  const auto down = std::find_if(keysDown_.begin(), keysDown_.end(), [&key](const KeyHeld& entry) {
-    return entry.key == key.physical;
-  });
-  if (down == keysDown_.end()) return;
-  platform::Label* label = down->label;
-  keysDown_.erase(down);
-  if (label->OnMouseUp) label->OnMouseUp(*label);
+  platform::Label* label = HeldLabel(key);
+  if (label != nullptr && label->OnMouseUp) label->OnMouseUp(*label);
 }
 
 void TForm1::CopyDisplay() { App().SetClipboardText(std::string(displayText_.View())); }

@@ -13,7 +13,6 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "core/calculator.h"
 #include "core/keys.h"
@@ -196,12 +195,6 @@ class TForm1 : public platform::Form, public core::Display, public settings::Win
   static void FitSignMark(platform::Label& mark);
   void SaveOnce();
 
-  // A keyboard key down (by its physical code) and the face key it shows pressed.
-  struct KeyHeld {
-    unsigned key;
-    platform::Label* label;
-  };
-  std::vector<KeyHeld> keysDown_;
   // The room the display's continuation mark needs, once measured.
   std::optional<forms::InkSize> markInk_;
 

@@ -98,9 +98,8 @@ class Form : public WindowRules {
   // were on the screen there.
   void SetShape(const Shape& shape, bool redraw);
 
-  // A move of the window with the mouse until the button is released (for the press being
-  // handled).
-  void StartWindowDrag() override;
+  // The window moves by `travel` and then with the mouse until the button is released.
+  void StartWindowDrag(Point travel) override;
 
   // Shows the form and runs a nested loop until it is closed; the other forms are disabled
   // meanwhile, and the form is kept above the main form. BeforeShow runs first, under the

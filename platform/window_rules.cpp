@@ -33,13 +33,20 @@ void WindowRules::MousePress(MouseButton button, Point point, bool second) {
   HintAway();
   Label* label = LabelAt(point);
   if (button != MouseButton::Left) {
+    // Another button ends a drag not yet begun.
+    if (dragArmed_) DisarmDrag();
     // The right and middle buttons flash the key under them; they take no capture.
     if (label != nullptr && label->OnMouseDown) Guarded([label] { label->OnMouseDown(*label); });
     return;
   }
   if (label == nullptr) {
-    // The second press of a double click on the bare face starts no second drag.
-    if (!second) Guarded([this] { BarePress(); });
+    // A press on the bare face only arms the drag: the move starts when the pointer moves with
+    // the button down, so a press whose release came with it moves nothing. The second press
+    // of a double click on the face starts no second drag.
+    if (second) return;
+    dragArmed_ = true;
+    dragFrom_ = point;
+    SetMouseCapture(true);
     return;
   }
   SetMouseCapture(true);
@@ -65,6 +72,7 @@ void WindowRules::MouseRelease(MouseButton button, Point point) {
   // No key is held once the capture ends, so its loss restores nothing.
   Label* label = captured_;
   captured_ = nullptr;
+  dragArmed_ = false;
   SetMouseCapture(false);
   if (label == nullptr) return;
   const bool armed = clickArmed_;
@@ -77,6 +85,7 @@ void WindowRules::MouseRelease(MouseButton button, Point point) {
 }
 
 void WindowRules::MouseCaptureLost() {
+  dragArmed_ = false;
   if (captured_ == nullptr) return;
   Label* label = captured_;
   captured_ = nullptr;
@@ -84,17 +93,37 @@ void WindowRules::MouseCaptureLost() {
   if (label->OnMouseUp) Guarded([label] { label->OnMouseUp(*label); });
 }
 
-void WindowRules::MouseMove(Point point, bool buttonsHeld) {
-  if (buttonsHeld) return;
+void WindowRules::MouseMove(Point point, unsigned buttonsHeld) {
+  if (dragArmed_ && point != dragFrom_) {
+    // The first move after the press: with the button still down the window system takes
+    // the drag over; with it up, its release went astray and there is no drag.
+    DisarmDrag();
+    if ((buttonsHeld & kLeftHeld) != 0) {
+      // The pointer keeps its place on the window: the move that follows starts from here.
+      const Point travel = point - dragFrom_;
+      Guarded([this, travel] { StartWindowDrag(travel); });
+    }
+    return;
+  }
+  if (buttonsHeld != kNoButtonHeld) return;
   HintPointerAt(LabelAt(point));
 }
 
-void WindowRules::MouseLeave() { HintPointerLeft(); }
+void WindowRules::MouseLeave() {
+  if (dragArmed_) DisarmDrag();
+  HintPointerLeft();
+}
+
+void WindowRules::DisarmDrag() {
+  dragArmed_ = false;
+  SetMouseCapture(false);
+}
 
 void WindowRules::WindowHidden() {
   HintPointerLeft();
   captured_ = nullptr;
   clickArmed_ = false;
+  dragArmed_ = false;
 }
 
 // ---- keys
@@ -110,26 +139,40 @@ bool WindowRules::KeyDown(KeyEvent key) {
     return true;
   }
   if (!OnKeyDown) return false;
-  const auto held = std::find_if(keysDown_.begin(), keysDown_.end(), [&](const KeyEvent& down) {
-    return down.physical == key.physical;
-  });
-  if (!key.autoRepeat && held == keysDown_.end()) keysDown_.push_back(key);
+  if (FindHeld(key.physical) == keysDown_.end()) keysDown_.push_back({key});
   Guarded([this, &key] { OnKeyDown(key); });
   return true;
 }
 
 bool WindowRules::KeyUp(KeyEvent key) {
-  const auto held = std::find_if(keysDown_.begin(), keysDown_.end(), [&](const KeyEvent& down) {
-    return down.physical == key.physical;
-  });
-  if (held != keysDown_.end()) {
-    key.key = held->key;
-    key.text = held->text;
-    if (!key.autoRepeat) keysDown_.erase(held);
+  const auto held = FindHeld(key.physical);
+  const bool wasHeld = held != keysDown_.end();
+  if (wasHeld) {
+    key.key = held->press.key;
+    key.text = held->press.text;
   }
-  if (!OnKeyUp) return false;
-  Guarded([this, &key] { OnKeyUp(key); });
-  return true;
+  if (OnKeyUp) Guarded([this, &key] { OnKeyUp(key); });
+  // Gone only now: OnKeyUp asks for the key's label.
+  if (wasHeld && !key.autoRepeat) {
+    if (const auto still = FindHeld(key.physical); still != keysDown_.end()) keysDown_.erase(still);
+  }
+  return OnKeyUp != nullptr;
+}
+
+void WindowRules::SetHeldLabel(const KeyEvent& key, Label* label) {
+  if (const auto held = FindHeld(key.physical); held != keysDown_.end()) held->label = label;
+}
+
+Label* WindowRules::HeldLabel(const KeyEvent& key) const {
+  for (const HeldKey& held : keysDown_) {
+    if (held.press.physical == key.physical) return held.label;
+  }
+  return nullptr;
+}
+
+std::vector<WindowRules::HeldKey>::iterator WindowRules::FindHeld(unsigned physical) {
+  return std::find_if(keysDown_.begin(), keysDown_.end(),
+                      [physical](const HeldKey& held) { return held.press.physical == physical; });
 }
 
 void WindowRules::ActivationChanged(bool active) {
@@ -139,15 +182,14 @@ void WindowRules::ActivationChanged(bool active) {
 }
 
 // The window lost the keyboard with keys still down: their releases will go elsewhere, so they
-// are released here.
+// are released here, each while it is still held (OnKeyUp asks for its label).
 void WindowRules::ReleaseKeys() {
-  std::vector<KeyEvent> down;
-  down.swap(keysDown_);
-  if (!OnKeyUp) return;
-  for (KeyEvent& key : down) {
+  while (!keysDown_.empty()) {
+    KeyEvent key = keysDown_.front().press;
     key.autoRepeat = false;
     key.modifiers = kNoModifier;
-    Guarded([this, &key] { OnKeyUp(key); });
+    if (OnKeyUp) Guarded([this, &key] { OnKeyUp(key); });
+    if (const auto still = FindHeld(key.physical); still != keysDown_.end()) keysDown_.erase(still);
   }
 }
 

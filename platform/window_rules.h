@@ -31,6 +31,14 @@ namespace platform {
 
 enum class MouseButton { Left, Right, Middle };
 
+// The buttons held down while the pointer moves, as bits.
+enum HeldButton : unsigned {
+  kNoButtonHeld = 0,
+  kLeftHeld = 1u << 0,
+  kRightHeld = 1u << 1,
+  kMiddleHeld = 1u << 2,
+};
+
 class WindowRules {
  public:
   // The hint timings: the pause before a hint shows, the short pause when the pointer moves
@@ -71,10 +79,11 @@ class WindowRules {
   // `second`: the second press of a double click, which the window system reports as such.
   void MousePress(MouseButton button, Point point, bool second);
   void MouseRelease(MouseButton button, Point point);
-  // `buttonsHeld`: a button is down (no hint then).
-  void MouseMove(Point point, bool buttonsHeld);
+  // `buttonsHeld`: the HeldButton bits (no hint while any is down).
+  void MouseMove(Point point, unsigned buttonsHeld);
   void MouseLeave();
-  // The capture was taken away before the left release: the key is restored, no click runs.
+  // The capture was taken away before the left release: the key is restored, no click runs,
+  // and a drag not yet begun is off.
   void MouseCaptureLost();
   // True when the rules took the key; false leaves it to the backend's default (a dialog's
   // buttons).
@@ -90,6 +99,15 @@ class WindowRules {
   bool HintShowing() const { return hintShowing_; }
   bool HintTimerRunning() const { return hintTimerRunning_; }
   bool MouseCaptured() const { return captured_ != nullptr; }
+  // A left press on the bare face waits for the pointer to move with the button still down.
+  bool DragArmed() const { return dragArmed_; }
+
+  // ---- held keys, for OnKeyDown and OnKeyUp
+  // The label a held key shows pressed (the face key it stands for), kept with the key from
+  // its first down to its release: set in OnKeyDown, read in OnKeyUp, nullptr for none. A key
+  // counts as held from its press or, when the press went elsewhere, its first repeat here.
+  void SetHeldLabel(const KeyEvent& key, Label* label);
+  Label* HeldLabel(const KeyEvent& key) const;
 
   // ---- what the backend does for the rules (and for the labels)
   // Repaint `area` (window pixels) at the next paint.
@@ -110,7 +128,11 @@ class WindowRules {
   virtual bool InsideOutline(Point point) const = 0;
   // All mouse input comes to this window until the capture ends, even from outside it.
   virtual void SetMouseCapture(bool on) = 0;
-  virtual void StartWindowDrag() = 0;
+  // The window moves by `travel` (window pixels: the pointer's way from the press to its first
+  // move), then the window system moves it with the pointer until the left button's release.
+  // Called while the button is down: a window system that waits for the release would
+  // otherwise take the next one.
+  virtual void StartWindowDrag(Point travel) = 0;
   // One single-shot timer: a new start replaces the running one.
   virtual void StartHintTimer(int milliseconds) = 0;
   virtual void StopHintTimer() = 0;
@@ -122,11 +144,12 @@ class WindowRules {
   // Runs `action` under the application's guard; true when it ran to its end.
   virtual bool Guarded(const std::function<void()>& action) = 0;
 
- protected:
-  // A left press on no label: the window's drag, unless the window does otherwise.
-  virtual void BarePress() { StartWindowDrag(); }
-
  private:
+  struct HeldKey {
+    KeyEvent press;
+    Label* label = nullptr;
+  };
+
   void HintPointerAt(const Label* area);
   void HintPointerLeft();
   void HintAway();
@@ -134,6 +157,8 @@ class WindowRules {
   void StartHint(int milliseconds);
   void StopHint();
   void ReleaseKeys();
+  void DisarmDrag();
+  std::vector<HeldKey>::iterator FindHeld(unsigned physical);
 
   std::vector<std::unique_ptr<Label>> labels_;
   std::string hint_;
@@ -141,9 +166,12 @@ class WindowRules {
   // The mouse: the label the left press went to, and whether its release may click it.
   Label* captured_ = nullptr;
   bool clickArmed_ = false;
+  // A left press on the bare face, at `dragFrom_`, that has not moved yet.
+  bool dragArmed_ = false;
+  Point dragFrom_;
 
   // The keys down, by their physical key, with the event of their press.
-  std::vector<KeyEvent> keysDown_;
+  std::vector<HeldKey> keysDown_;
 
   // The hint: the area under the pointer (a label, or none for the bare window).
   const Label* hintArea_ = nullptr;

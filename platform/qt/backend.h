@@ -83,7 +83,7 @@ struct Form::Impl : public QWidget {
   void SetTopmost(bool on);
   void InvertKey(const Label& label);
   void SetShape(const QRegion& region, bool redraw);
-  void StartWindowDrag();
+  void StartWindowDrag(QPoint travel);
   void RunModal(Form* above);
   // The other forms repaint at once what lies under `global` (screen pixels): what this one,
   // just hidden, uncovered of them.

@@ -183,7 +183,7 @@ void Form::InvertLabel(const Label& label) { impl_->InvertKey(label); }
 void Form::SetShape(const Shape& shape, bool redraw) {
   impl_->SetShape(qt::ToRegion(shape), redraw);
 }
-void Form::StartWindowDrag() { impl_->StartWindowDrag(); }
+void Form::StartWindowDrag(Point travel) { impl_->StartWindowDrag(qt::ToQPoint(travel)); }
 void Form::RunModal(Form* owner) { impl_->RunModal(owner); }
 bool Form::InModalLoop() const { return impl_->modalLoop != nullptr; }
 Picture Form::Surface() const { return qt::FromImage(impl_->SurfaceImage()); }
@@ -318,10 +318,17 @@ QImage Form::Impl::GrabScreen(const QRect& global) const {
       .toImage();
 }
 
-void Form::Impl::StartWindowDrag() {
-  if (QWindow* window = windowHandle(); window != nullptr && window->startSystemMove()) return;
-  manualDrag_ = true;
+void Form::Impl::StartWindowDrag(QPoint travel) {
+  if (qt::MoveWithPointer(*this, mapFromGlobal(pressGlobal_), travel)) return;
+  // Elsewhere the window catches up with the pointer's way since the press, and the system's
+  // move follows the pointer from where it is now.
   dragOffset_ = pressGlobal_ - pos();
+  move(pos() + travel);
+  QWindow* window = windowHandle();
+  if (!qt::OnX11() && window != nullptr && window->startSystemMove()) return;
+  // Without a window manager that moves windows: moved here until the release, keeping the
+  // pointer where it pressed on the window.
+  manualDrag_ = true;
 }
 
 void Form::Impl::RunModal(Form* above) {
@@ -519,15 +526,20 @@ void Form::Impl::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void Form::Impl::mouseMoveEvent(QMouseEvent* event) {
+  const Qt::MouseButtons buttons = event->buttons();
   if (manualDrag_) {
-    if (event->buttons().testFlag(Qt::LeftButton)) {
+    if (buttons.testFlag(Qt::LeftButton)) {
       move(event->globalPosition().toPoint() - dragOffset_);
     } else {
       manualDrag_ = false;
     }
     return;
   }
-  owner.MouseMove(qt::FromQPoint(event->position().toPoint()), event->buttons() != Qt::NoButton);
+  unsigned held = kNoButtonHeld;
+  if (buttons.testFlag(Qt::LeftButton)) held |= kLeftHeld;
+  if (buttons.testFlag(Qt::RightButton)) held |= kRightHeld;
+  if (buttons.testFlag(Qt::MiddleButton)) held |= kMiddleHeld;
+  owner.MouseMove(qt::FromQPoint(event->position().toPoint()), held);
 }
 
 void Form::Impl::leaveEvent(QEvent* event) {

@@ -34,9 +34,11 @@ constexpr const char* kAtomNames[] = {
     "_NET_WM_STATE_SKIP_PAGER",
     "WM_PROTOCOLS",
     "WM_DELETE_WINDOW",
+    "_NET_SUPPORTED",
+    "_NET_WM_MOVERESIZE",
 };
 constexpr size_t kAtomCount = std::size(kAtomNames);
-static_assert(kAtomCount == static_cast<size_t>(Atom::kWmDeleteWindow) + 1);
+static_assert(kAtomCount == static_cast<size_t>(Atom::kNetWmMoveResize) + 1);
 
 // The questions sent and the answers read so far.
 struct AtomTable {
@@ -148,6 +150,54 @@ void SkipTaskBar(QWidget& window) {
   xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, state, XCB_ATOM_ATOM, 32,
                       static_cast<uint32_t>(atoms.size()), atoms.data());
   xcb_flush(connection);
+}
+
+bool MoveWithPointer(QWidget& window, QPoint press, QPoint travel) {
+  xcb_connection_t* connection = Connection();
+  if (connection == nullptr) return false;
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+  const xcb_atom_t moveResize = KnownAtom(Atom::kNetWmMoveResize);
+  bool supported = false;
+  const xcb_get_property_cookie_t cookie =
+      xcb_get_property(connection, 0, root, KnownAtom(Atom::kNetSupported), XCB_ATOM_ATOM, 0, 1024);
+  if (xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookie, nullptr)) {
+    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+    const int count = reply->format == 32 ? xcb_get_property_value_length(reply) / 4 : 0;
+    supported =
+        moveResize != XCB_ATOM_NONE && std::find(atoms, atoms + count, moveResize) != atoms + count;
+    std::free(reply);
+  }
+  if (!supported) return false;
+  // The window's place on the screen, in the server's pixels.
+  const auto id = static_cast<xcb_window_t>(window.winId());
+  xcb_translate_coordinates_reply_t* origin = xcb_translate_coordinates_reply(
+      connection, xcb_translate_coordinates(connection, id, root, 0, 0), nullptr);
+  if (origin == nullptr) return false;
+  const qreal ratio = window.devicePixelRatioF();
+  const auto Device = [ratio](int logical) { return static_cast<int>(logical * ratio); };
+  const int left = origin->dst_x + Device(travel.x());
+  const int top = origin->dst_y + Device(travel.y());
+  std::free(origin);
+  // Sent before the move, so that the window manager has it when it takes the move over.
+  const uint32_t place[] = {static_cast<uint32_t>(left), static_cast<uint32_t>(top)};
+  xcb_configure_window(connection, id, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, place);
+  xcb_client_message_event_t message{};
+  message.response_type = XCB_CLIENT_MESSAGE;
+  message.format = 32;
+  message.window = id;
+  message.type = moveResize;
+  message.data.data32[0] = static_cast<uint32_t>(left + Device(press.x()));
+  message.data.data32[1] = static_cast<uint32_t>(top + Device(press.y()));
+  message.data.data32[2] = 8;  // _NET_WM_MOVERESIZE_MOVE
+  message.data.data32[3] = XCB_BUTTON_INDEX_1;
+  message.data.data32[4] = 1;  // asked for by an application
+  // The window manager takes the pointer only once the program has let it go.
+  xcb_ungrab_pointer(connection, XCB_CURRENT_TIME);
+  xcb_send_event(connection, 0, root,
+                 XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                 reinterpret_cast<const char*>(&message));
+  xcb_flush(connection);
+  return true;
 }
 
 namespace {

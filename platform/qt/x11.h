@@ -2,16 +2,18 @@
 
 // What the X Window System needs beyond Qt, and the one place that knows whether the program
 // runs on it: the atoms the program's own requests name, the window manager's close requests,
-// the name the task bar and Alt+Tab show, a window without a task-bar entry, and one line
-// instead of the toolkit's story when no display can be reached. Every call that needs the X
-// connection is made here, and only on the xcb platform with its connection (the offscreen
-// platform, for one, offers the X11 interface without a connection).
+// the name the task bar and Alt+Tab show, a window without a task-bar entry, the window
+// manager's move of a dragged window, and one line instead of the toolkit's story when no
+// display can be reached. Every call that needs the X connection is made here, and only on the
+// xcb platform with its connection (the offscreen platform, for one, offers the X11 interface
+// without a connection).
 //
 // Who calls it: the Qt backend's Form (the task-bar title, the entry, the screen's pixels for a
-// shape) and Application (the atoms as the toolkit has connected, the close requests while the
-// message loop runs, the watch on the toolkit's connection around making the QApplication). All
-// but the watch do nothing off X11.
+// shape, the drag) and Application (the atoms as the toolkit has connected, the close requests
+// while the message loop runs, the watch on the toolkit's connection around making the
+// QApplication). All but the watch do nothing off X11.
 
+#include <QPoint>
 #include <QString>
 #include <QtGlobal>
 #include <cstdint>
@@ -36,6 +38,8 @@ enum class Atom {
   kNetWmStateSkipPager,
   kWmProtocols,
   kWmDeleteWindow,
+  kNetSupported,
+  kNetWmMoveResize,
 };
 
 // Asks the server for every Atom at once and does not wait for the answer: called as soon as
@@ -53,6 +57,14 @@ std::uint32_t KnownAtom(Atom which);
 void PublishTaskBarTitle(QWidget& window, const QString& title);
 // No task-bar or pager entry for the window; call before each mapping (showing).
 void SkipTaskBar(QWidget& window);
+
+// Moves the window by `travel` (window pixels: the pointer's way since the button went down at
+// `press`) and then lets the window manager move it with the pointer until the left button's
+// release, from where the pointer was after that way: the pointer keeps its place on the
+// window, and the window manager, which moves a window only at a motion after it took the
+// pointer, starts from the right place. False (and nothing done) off X11 or without a window
+// manager that moves windows (_NET_WM_MOVERESIZE).
+bool MoveWithPointer(QWidget& window, QPoint press, QPoint travel);
 
 // While it exists, the window manager's requests to close a window (WM_DELETE_WINDOW) are
 // taken before the toolkit sees them: `take` gets the native id of the window asked to close

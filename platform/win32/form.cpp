@@ -379,8 +379,16 @@ void Form::SetShape(const Shape& shape, bool redraw) {
   if (redraw) InvalidateRect(impl_->window, nullptr, FALSE);
 }
 
-void Form::StartWindowDrag() {
+void Form::StartWindowDrag(Point travel) {
   if (impl_->window == nullptr) return;
+  // The system's move follows the pointer from where it is now. The user moves the window: it
+  // goes where it is moved.
+  impl_->placeToKeep.reset();
+  RECT place{};
+  GetWindowRect(impl_->window, &place);
+  SetWindowPos(impl_->window, nullptr, place.left + travel.x * impl_->scale,
+               place.top + travel.y * impl_->scale, 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   ReleaseCapture();
   SendMessageW(impl_->window, WM_SYSCOMMAND, kMoveCommand, 0);
 }
@@ -633,7 +641,11 @@ void Form::Impl::Move(POINT pixel, WPARAM buttons) {
     track.hwndTrack = window;
     tracking = TrackMouseEvent(&track) != FALSE;
   }
-  form.MouseMove(FromDevice(pixel), (buttons & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) != 0);
+  unsigned held = kNoButtonHeld;
+  if ((buttons & MK_LBUTTON) != 0) held |= kLeftHeld;
+  if ((buttons & MK_RBUTTON) != 0) held |= kRightHeld;
+  if ((buttons & MK_MBUTTON) != 0) held |= kMiddleHeld;
+  form.MouseMove(FromDevice(pixel), held);
 }
 
 bool Form::Impl::KeyMessage(UINT message, WPARAM virtualKey, LPARAM flags) {

@@ -67,6 +67,10 @@ DISPLAY_POINT = (18 + 52, 43 + 9)
 # Where each mark's ink lies on the glass (inside the labels, off the bezel).
 MARK_AREAS = {"memory": (17, 40, 7, 9), "minus": (125, 39, 10, 11), "plus": (125, 51, 10, 12)}
 BARE_FACE_POINT = (100, 20)  # plate right of the word mark, above the display
+# The plate right of the egg's spot, between display and keypad: far enough from
+# BARE_FACE_POINT that a press there after one here makes no double click.
+OTHER_BARE_FACE_POINT = (140, 80)
+MESSAGE_BLACK_POINT = (20, 56)  # the message window's black area, left of its text
 MENU_POINT = (110, 205)  # plate below the keys, inside every outline; the menu
 # opened there covers only the bottom-right corner
 
@@ -349,6 +353,21 @@ class Session:
         """count clicks in quick succession (80 ms apart): two make a double click."""
         repeat = ["--repeat", str(count), "--delay", "80"] if count > 1 else []
         self.XdoTool("mousemove", "--sync", str(x), str(y), "click", *repeat, str(button))
+
+    def ClickTogether(self, window, x, y):
+        """Press and release 0 ms apart at (x, y) of the window, then the pointer 60 px on."""
+        self.XdoTool("mousemove", "--window", str(window), str(x), str(y), "click", "1")
+        wx, wy, _, _ = self.Geometry(window)
+        self.MoveTo(wx + x + 60, wy + y)
+
+    def DragBy(self, window, x, y, dx):
+        """Press at (x, y) of the window, one move of dx px, and the release once the window
+        is there."""
+        wx, wy, _, _ = self.Geometry(window)
+        self.XdoTool("mousemove", "--sync", str(wx + x), str(wy + y), "mousedown", "1")
+        self.MoveTo(wx + x + dx, wy + y)
+        WaitUntil(lambda: self.Geometry(window)[:2] == (wx + dx, wy), "the window to be moved")
+        self.XdoTool("mouseup", "1")
 
     def Key(self, *keys):
         self.XdoTool("key", "--clearmodifiers", *keys)
@@ -682,6 +701,12 @@ class Calculator:
     def Click(self, point, button=1):
         self.session.Click(*self.At(point), button=button)
 
+    def FirstKey(self, key, shown):
+        """Presses key on the keyboard, the first one the program gets, and waits until the
+        display shows `shown` (the Wine harness tries it again where Wine lost it)."""
+        self.session.Key(key)
+        self.WaitDisplay(shown)
+
     def Keys(self, sequence):
         """Clicks the face keys named in a space-separated sequence ("1 2 + 3 =")."""
         origin = self.Origin()
@@ -798,6 +823,48 @@ def Running(ini=None, accessible=False):
             if calc.process.poll() is None:
                 calc.process.send_signal(signal.SIGKILL)
                 calc.process.wait()
+
+
+class DragOnlyWhileHeldChecks:
+    """The drag on a press on the bare face, for both builds (a test class derives from this
+    and unittest.TestCase and names its Running): the window moves only when the pointer moves
+    with the button still down, so a press and release that come together (a scripted click,
+    a remote desktop) leave no move waiting for the next release."""
+
+    Running = None
+
+    def test_calculator(self):
+        with self.Running("[buckup]\nbool=1\n") as (session, calc):
+            origin = calc.Origin()
+            session.ClickTogether(calc.window, *OTHER_BARE_FACE_POINT)
+            # A move in progress would hold the keyboard: the typed key shows there is none,
+            # and that the program has taken the pointer's motion before it.
+            calc.FirstKey("7", "7")
+            self.assertEqual(calc.Origin(), origin)
+
+            session.DragBy(calc.window, *BARE_FACE_POINT, 30)
+            session.Key("8")
+            calc.WaitDisplay("78")
+            moved = (origin[0] + 30, origin[1])
+            self.assertEqual(calc.Origin(), moved)
+            settings = calc.Exit()
+        self.assertEqual(
+            (settings[("pos", "left")], settings[("pos", "top")]), tuple(map(str, moved))
+        )
+
+    def test_message_window(self):
+        with self.Running() as (session, calc):
+            calc.Keys("help")
+            message = calc.WaitMessage()
+            place = session.Geometry(message)
+            session.ClickTogether(message, place[2] // 2, 12)  # above the text, mid-width
+            self.assertEqual(session.Geometry(message), place)
+
+            session.DragBy(message, *MESSAGE_BLACK_POINT, 30)
+            self.assertEqual(session.Geometry(message), (place[0] + 30,) + place[1:])
+            # Space reaches the message's button only when no move holds the keyboard.
+            session.Key("space")
+            calc.WaitGone(message)
 
 
 def SaveArtifact(image, name):

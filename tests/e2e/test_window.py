@@ -171,6 +171,10 @@ class Drag(unittest.TestCase):
                 )
 
 
+class DragOnlyWhileHeld(harness.DragOnlyWhileHeldChecks, unittest.TestCase):
+    Running = staticmethod(harness.Running)
+
+
 class Errors(unittest.TestCase):
     def test_bad_main_value_shows_error_box(self):
         ini = "[pos]\ntop=100\nleft=200\n[buckup]\nbool=1\nmain=abc\nmemorys=5\nekisyou=7\n"

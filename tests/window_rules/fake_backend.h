@@ -97,7 +97,9 @@ class Window final : public platform::WindowRules {
     if (on != captured) log_.Add(on ? "capture on" : "capture off");
     captured = on;
   }
-  void StartWindowDrag() override { log_.Add("drag"); }
+  void StartWindowDrag(Point travel) override {
+    log_.Add("drag by " + std::to_string(travel.x) + "," + std::to_string(travel.y));
+  }
   void StartHintTimer(int milliseconds) override { timerMs = milliseconds; }
   void StopHintTimer() override { timerMs = 0; }
   void ShowHintText(const std::string& text) override { hintShown = text; }

@@ -34,9 +34,10 @@ class TwoKeys : public ::testing::Test {
   platform::Label* b = nullptr;
 };
 
-// One step of a mouse scenario: a press (`second`: the second of a double click) or a release.
+// One step of a mouse scenario: a press (`second`: the second of a double click), a release, a
+// move with the left button down or with none, the pointer leaving, the capture taken away.
 struct Step {
-  enum Kind { Press, SecondPress, Release } kind;
+  enum Kind { Press, SecondPress, Release, MoveHeld, MoveFree, Leave, CaptureLost } kind;
   MouseButton button;
   Point at;
 };
@@ -54,14 +55,33 @@ class MouseRuleTest : public TwoKeys, public ::testing::WithParamInterface<Mouse
 
 TEST_P(MouseRuleTest, RoutesPressesAndReleases) {
   for (const Step& step : GetParam().steps) {
-    if (step.kind == Step::Release) {
-      window.MouseRelease(step.button, step.at);
-    } else {
-      window.MousePress(step.button, step.at, step.kind == Step::SecondPress);
+    switch (step.kind) {
+      case Step::Press:
+      case Step::SecondPress:
+        window.MousePress(step.button, step.at, step.kind == Step::SecondPress);
+        break;
+      case Step::Release:
+        window.MouseRelease(step.button, step.at);
+        break;
+      case Step::MoveHeld:
+        window.MouseMove(step.at, platform::kLeftHeld);
+        break;
+      case Step::MoveFree:
+        window.MouseMove(step.at, platform::kNoButtonHeld);
+        break;
+      case Step::Leave:
+        window.MouseLeave();
+        break;
+      case Step::CaptureLost:
+        window.captured = false;  // the window system took it
+        window.MouseCaptureLost();
+        break;
     }
   }
   EXPECT_EQ(log.Take(), GetParam().log);
   EXPECT_FALSE(window.MouseCaptured());
+  EXPECT_FALSE(window.captured);
+  EXPECT_FALSE(window.DragArmed());
 }
 
 constexpr auto L = MouseButton::Left;
@@ -70,6 +90,8 @@ constexpr auto M = MouseButton::Middle;
 constexpr Point kA{25, 100};
 constexpr Point kB{50, 105};
 constexpr Point kBare{75, 225};
+constexpr Point kBareNext{76, 225};
+constexpr Point kBareFar{105, 225};
 constexpr Point kOutside{160, 100};
 // A's last column and row are inside it; the next ones are not.
 constexpr Point kALastPixel{37, 113};
@@ -78,62 +100,100 @@ constexpr Point kABottomEdge{25, 114};
 
 INSTANTIATE_TEST_SUITE_P(
     Scenarios, MouseRuleTest,
-    ::testing::Values(MouseCase{"ClickRunsBetweenPressAndReleaseUnderCapture",
-                                {{Step::Press, L, kA}, {Step::Release, L, kA}},
-                                "capture on, down A, capture off, click A, up A"},
-                      MouseCase{"ReleaseOnTheLastPixelClicks",
-                                {{Step::Press, L, kA}, {Step::Release, L, kALastPixel}},
-                                "capture on, down A, capture off, click A, up A"},
-                      MouseCase{"ReleaseOnTheRightEdgeIsOutside",
-                                {{Step::Press, L, kA}, {Step::Release, L, kARightEdge}},
-                                "capture on, down A, capture off, up A"},
-                      MouseCase{"ReleaseOnTheBottomEdgeIsOutside",
-                                {{Step::Press, L, kA}, {Step::Release, L, kABottomEdge}},
-                                "capture on, down A, capture off, up A"},
-                      MouseCase{"SlidingOffOntoTheFaceRunsNothing",
-                                {{Step::Press, L, kA}, {Step::Release, L, kBare}},
-                                "capture on, down A, capture off, up A"},
-                      MouseCase{"CaptureKeepsTheReleaseWithThePressedKey",
-                                {{Step::Press, L, kA}, {Step::Release, L, kB}},
-                                "capture on, down A, capture off, up A"},
-                      MouseCase{"ReleaseOutsideTheWindowGoesToThePressedKey",
-                                {{Step::Press, L, kA}, {Step::Release, L, kOutside}},
-                                "capture on, down A, capture off, up A"},
-                      MouseCase{"SecondPressOfADoubleClickIsAPressToo",
-                                {{Step::Press, L, kA},
-                                 {Step::Release, L, kA},
-                                 {Step::SecondPress, L, kA},
-                                 {Step::Release, L, kA}},
-                                "capture on, down A, capture off, click A, up A, "
-                                "capture on, down A, capture off, click A, up A"},
-                      MouseCase{"BarePressDragsTheWindow",
-                                {{Step::Press, L, kBare}, {Step::Release, L, kBare}},
-                                "drag"},
-                      MouseCase{"SecondPressOfADoubleClickOnTheFaceDragsOnce",
-                                {{Step::Press, L, kBare},
-                                 {Step::Release, L, kBare},
-                                 {Step::SecondPress, L, kBare},
-                                 {Step::Release, L, kBare}},
-                                "drag"},
-                      MouseCase{"RightClickFlashesTheKeyAndOpensTheMenuOnRelease",
-                                {{Step::Press, R, kA}, {Step::Release, R, kA}},
-                                "down A, up A, menu at 1025,600"},
-                      MouseCase{"RightReleaseOverAnotherKeyFlashesThatOne",
-                                {{Step::Press, R, kA}, {Step::Release, R, kB}},
-                                "down A, up B, menu at 1050,605"},
-                      MouseCase{"RightOnTheFaceOpensTheMenu",
-                                {{Step::Press, R, kBare}, {Step::Release, R, kBare}},
-                                "menu at 1075,725"},
-                      MouseCase{"RightReleaseOutsideTheWindowIsNotOurs",
-                                {{Step::Press, R, kA}, {Step::Release, R, kOutside}},
-                                "down A"},
-                      MouseCase{"SecondRightPressCountsToo",
-                                {{Step::SecondPress, R, kA}, {Step::Release, R, kA}},
-                                "down A, up A, menu at 1025,600"},
-                      MouseCase{"MiddleFlashesWithoutMenu",
-                                {{Step::Press, M, kA}, {Step::Release, M, kA}},
-                                "down A, up A"},
-                      MouseCase{"LeftReleaseWithoutAPressIsNothing", {{Step::Release, L, kA}}, ""}),
+    ::testing::Values(
+        MouseCase{"ClickRunsBetweenPressAndReleaseUnderCapture",
+                  {{Step::Press, L, kA}, {Step::Release, L, kA}},
+                  "capture on, down A, capture off, click A, up A"},
+        MouseCase{"ReleaseOnTheLastPixelClicks",
+                  {{Step::Press, L, kA}, {Step::Release, L, kALastPixel}},
+                  "capture on, down A, capture off, click A, up A"},
+        MouseCase{"ReleaseOnTheRightEdgeIsOutside",
+                  {{Step::Press, L, kA}, {Step::Release, L, kARightEdge}},
+                  "capture on, down A, capture off, up A"},
+        MouseCase{"ReleaseOnTheBottomEdgeIsOutside",
+                  {{Step::Press, L, kA}, {Step::Release, L, kABottomEdge}},
+                  "capture on, down A, capture off, up A"},
+        MouseCase{"SlidingOffOntoTheFaceRunsNothing",
+                  {{Step::Press, L, kA}, {Step::Release, L, kBare}},
+                  "capture on, down A, capture off, up A"},
+        MouseCase{"CaptureKeepsTheReleaseWithThePressedKey",
+                  {{Step::Press, L, kA}, {Step::Release, L, kB}},
+                  "capture on, down A, capture off, up A"},
+        MouseCase{"ReleaseOutsideTheWindowGoesToThePressedKey",
+                  {{Step::Press, L, kA}, {Step::Release, L, kOutside}},
+                  "capture on, down A, capture off, up A"},
+        MouseCase{"SecondPressOfADoubleClickIsAPressToo",
+                  {{Step::Press, L, kA},
+                   {Step::Release, L, kA},
+                   {Step::SecondPress, L, kA},
+                   {Step::Release, L, kA}},
+                  "capture on, down A, capture off, click A, up A, "
+                  "capture on, down A, capture off, click A, up A"},
+        // The face: a drag only while the button is down.
+        MouseCase{"BareClickWithoutMotionMovesNothing",
+                  {{Step::Press, L, kBare}, {Step::Release, L, kBare}},
+                  "capture on, capture off"},
+        MouseCase{"BarePressAndAMoveWithTheButtonDownDragOnce",
+                  {{Step::Press, L, kBare},
+                   {Step::MoveHeld, L, kBareNext},
+                   {Step::MoveHeld, L, kBareFar},
+                   {Step::Release, L, kBareFar}},
+                  "capture on, capture off, drag by 1,0"},
+        MouseCase{"TheFirstMoveCarriesTheWindowItsWholeWay",
+                  {{Step::Press, L, kBare}, {Step::MoveHeld, L, kBareFar}},
+                  "capture on, capture off, drag by 30,0"},
+        MouseCase{"AMoveToThePressPointIsNoMove",
+                  {{Step::Press, L, kBare}, {Step::MoveHeld, L, kBare}, {Step::Release, L, kBare}},
+                  "capture on, capture off"},
+        MouseCase{"BareClickThenAMoveMovesNothing",
+                  {{Step::Press, L, kBare},
+                   {Step::Release, L, kBare},
+                   {Step::MoveFree, L, kBareFar},
+                   {Step::MoveHeld, L, kBareFar}},
+                  "capture on, capture off"},
+        MouseCase{"AMoveWithoutTheButtonEndsTheWait",
+                  {{Step::Press, L, kBare},
+                   {Step::MoveFree, L, kBareNext},
+                   {Step::MoveHeld, L, kBareFar}},
+                  "capture on, capture off"},
+        MouseCase{"ARightPressEndsTheWait",
+                  {{Step::Press, L, kBare}, {Step::Press, R, kBare}, {Step::MoveHeld, L, kBareFar}},
+                  "capture on, capture off"},
+        MouseCase{
+            "LeavingEndsTheWait",
+            {{Step::Press, L, kBare}, {Step::Leave, L, kOutside}, {Step::MoveHeld, L, kBareFar}},
+            "capture on, capture off"},
+        MouseCase{
+            "ALostCaptureEndsTheWait",
+            {{Step::Press, L, kBare}, {Step::CaptureLost, L, kBare}, {Step::MoveHeld, L, kBareFar}},
+            "capture on"},
+        MouseCase{"SecondPressOfADoubleClickOnTheFaceDragsOnce",
+                  {{Step::Press, L, kBare},
+                   {Step::MoveHeld, L, kBareFar},
+                   {Step::Release, L, kBareFar},
+                   {Step::SecondPress, L, kBareFar},
+                   {Step::MoveHeld, L, kBare},
+                   {Step::Release, L, kBare}},
+                  "capture on, capture off, drag by 30,0"},
+        MouseCase{"RightClickFlashesTheKeyAndOpensTheMenuOnRelease",
+                  {{Step::Press, R, kA}, {Step::Release, R, kA}},
+                  "down A, up A, menu at 1025,600"},
+        MouseCase{"RightReleaseOverAnotherKeyFlashesThatOne",
+                  {{Step::Press, R, kA}, {Step::Release, R, kB}},
+                  "down A, up B, menu at 1050,605"},
+        MouseCase{"RightOnTheFaceOpensTheMenu",
+                  {{Step::Press, R, kBare}, {Step::Release, R, kBare}},
+                  "menu at 1075,725"},
+        MouseCase{"RightReleaseOutsideTheWindowIsNotOurs",
+                  {{Step::Press, R, kA}, {Step::Release, R, kOutside}},
+                  "down A"},
+        MouseCase{"SecondRightPressCountsToo",
+                  {{Step::SecondPress, R, kA}, {Step::Release, R, kA}},
+                  "down A, up A, menu at 1025,600"},
+        MouseCase{"MiddleFlashesWithoutMenu",
+                  {{Step::Press, M, kA}, {Step::Release, M, kA}},
+                  "down A, up A"},
+        MouseCase{"LeftReleaseWithoutAPressIsNothing", {{Step::Release, L, kA}}, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TwoKeys, ReleaseOutsideTheOutlineOfAShapedWindowIsNotOurs) {
@@ -256,6 +316,28 @@ TEST_F(Keys, KeysStillDownAreReleasedOnceWhenTheWindowLosesTheKeyboard) {
   EXPECT_EQ(log.Take(), "");
 }
 
+TEST_F(Keys, AHeldKeyKeepsItsLabelFromItsFirstDownToItsRelease) {
+  window.OnKeyDown = [this](const KeyEvent& key) {
+    if (window.HeldLabel(key) == nullptr) window.SetHeldLabel(key, key.text == "1" ? a : b);
+  };
+  window.OnKeyUp = [this](const KeyEvent& key) {
+    const platform::Label* held = window.HeldLabel(key);
+    log.Add("key up " + key.text + " holding " + (held != nullptr ? held->Name() : "none"));
+  };
+  const KeyEvent one = Key(KeyboardKey::Digit1, 10, "1");
+  window.KeyDown(one);
+  window.KeyDown(Key(KeyboardKey::Digit1, 10, "1", platform::kNoModifier, true));
+  // A repeat whose press went to another window holds its key from here on.
+  window.KeyDown(Key(KeyboardKey::Digit2, 11, "2", platform::kNoModifier, true));
+  EXPECT_EQ(window.HeldLabel(one), a);
+  window.KeyUp(one);
+  EXPECT_EQ(window.HeldLabel(one), nullptr);
+  window.KeyUp(one);  // a second release: nothing is held any more
+  window.ActivationChanged(false);
+  EXPECT_EQ(log.Take(), "key up 1 holding A, key up 1 holding none, key up 2 holding B");
+  EXPECT_EQ(window.HeldLabel(Key(KeyboardKey::Digit2, 11)), nullptr);
+}
+
 // ---- hints
 
 class Hints : public TwoKeys {
@@ -267,30 +349,30 @@ class Hints : public TwoKeys {
 };
 
 TEST_F(Hints, ShowAfterAPauseLeaveAfterAWhileAndStayAwayInTheirArea) {
-  window.MouseMove(kA, false);
+  window.MouseMove(kA, platform::kNoButtonHeld);
   EXPECT_EQ(window.timerMs, 500);
   EXPECT_EQ(window.hintShown, "");
   window.FireTimer();
   EXPECT_EQ(window.hintShown, "ア");
   EXPECT_EQ(window.timerMs, 2500);
-  window.MouseMove(kA + Point{1, 1}, false);  // the same area: nothing new
+  window.MouseMove(kA + Point{1, 1}, platform::kNoButtonHeld);  // the same area: nothing new
   EXPECT_EQ(window.timerMs, 2500);
   window.FireTimer();
   EXPECT_EQ(window.hintShown, "");
   EXPECT_EQ(window.timerMs, 0);  // idle: no timer
-  window.MouseMove(kA + Point{2, 2}, false);
+  window.MouseMove(kA + Point{2, 2}, platform::kNoButtonHeld);
   EXPECT_EQ(window.timerMs, 0);
 }
 
 TEST_F(Hints, MovingOnFromAShownHintTakesTheShortPause) {
-  window.MouseMove(kA, false);
+  window.MouseMove(kA, platform::kNoButtonHeld);
   window.FireTimer();
-  window.MouseMove(kB, false);  // B has no hint of its own: the window's
+  window.MouseMove(kB, platform::kNoButtonHeld);  // B has no hint of its own: the window's
   EXPECT_EQ(window.hintShown, "");
   EXPECT_EQ(window.timerMs, 50);
   window.FireTimer();
   EXPECT_EQ(window.hintShown, "窓");
-  window.MouseMove(kBare, false);  // the bare face is an area of its own
+  window.MouseMove(kBare, platform::kNoButtonHeld);  // the bare face is an area of its own
   EXPECT_EQ(window.timerMs, 50);
 }
 
@@ -305,7 +387,7 @@ void PrintTo(const HintEndCase& row, std::ostream* out) { *out << row.name; }
 class HintEndTest : public Hints, public ::testing::WithParamInterface<HintEndCase> {};
 
 TEST_P(HintEndTest, HidesAtOnceAndRunsNoTimer) {
-  window.MouseMove(kA, false);
+  window.MouseMove(kA, platform::kNoButtonHeld);
   window.FireTimer();
   ASSERT_EQ(window.hintShown, "ア");
   GetParam().end(window);
@@ -313,7 +395,7 @@ TEST_P(HintEndTest, HidesAtOnceAndRunsNoTimer) {
   EXPECT_EQ(window.timerMs, 0);
   EXPECT_FALSE(window.HintTimerRunning());
   // A pending hint goes too.
-  window.MouseMove(kBare, false);
+  window.MouseMove(kBare, platform::kNoButtonHeld);
   ASSERT_EQ(window.timerMs, 500);
   GetParam().end(window);
   EXPECT_EQ(window.timerMs, 0);
@@ -332,14 +414,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Hints, NoneWhileTheApplicationIsInactiveOrWithoutText) {
   window.applicationActive = false;
-  window.MouseMove(kA, false);
+  window.MouseMove(kA, platform::kNoButtonHeld);
   window.FireTimer();
   EXPECT_EQ(window.hintShown, "");
   EXPECT_EQ(window.timerMs, 0);
   window.SetHint("");
-  window.MouseMove(kB, false);
+  window.MouseMove(kB, platform::kNoButtonHeld);
   EXPECT_EQ(window.timerMs, 0);
-  window.MouseMove(kA, true);  // a button held: no hint
+  window.MouseMove(kA, platform::kLeftHeld);  // a button held: no hint
   EXPECT_EQ(window.timerMs, 0);
 }
 

@@ -196,6 +196,10 @@ class Drag(unittest.TestCase):
         )
 
 
+class DragOnlyWhileHeld(harness.DragOnlyWhileHeldChecks, unittest.TestCase):
+    Running = staticmethod(wh.Running)
+
+
 def OpenMessage(session, calc):
     calc.Keys("help")
     return calc.WaitMessage()
