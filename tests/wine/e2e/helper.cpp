@@ -25,6 +25,11 @@
 //                                    on black at its own size, as the message window shows
 //                                    it; fails (3) when the font has no glyph for one of its
 //                                    characters (it would draw boxes)
+//   helper desktop READY.txt         makes a window on the prefix's desktop (the session's
+//                                    first window starts the desktop process), writes
+//                                    READY.txt once it could, and then stays, so that the
+//                                    desktop stays up for the session's programs; fails (1)
+//                                    when no window can be made
 //   helper set-decimal SEPARATOR     makes SEPARATOR the user's decimal separator and
 //                                    announces the change (WM_SETTINGCHANGE "intl")
 //   helper error-box TITLE TEXT      a plain error box: MessageBoxW with the stop icon and OK
@@ -232,6 +237,18 @@ int Label(const std::wstring& family, int pixels, const std::wstring& text,
   return DrawOwnSize(dc, text, DT_EXPANDTABS, BLACK_BRUSH, RGB(0x00, 0xFF, 0x00), out, advances);
 }
 
+int HoldDesktop(const std::wstring& ready) {
+  HWND window = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                                GetModuleHandleW(nullptr), nullptr);
+  if (window == nullptr) return 1;
+  DestroyWindow(window);
+  FILE* file = _wfopen(ready.c_str(), L"wb");
+  if (file == nullptr) return 1;
+  std::fclose(file);
+  Sleep(INFINITE);
+  return 0;
+}
+
 int SetDecimal(const std::wstring& separator) {
   if (!SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, separator.c_str())) return 1;
   DWORD_PTR result = 0;
@@ -380,6 +397,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   if (mode == L"display-whole" && count == 5) return DisplayWhole(args[2], _wtoi(args[3]), args[4]);
   if (mode == L"glyph" && count == 6) return Glyph(args[2], _wtoi(args[3]), args[4], args[5]);
   if (mode == L"label" && count == 6) return Label(args[2], _wtoi(args[3]), args[4], args[5]);
+  if (mode == L"desktop" && count == 3) return HoldDesktop(args[2]);
   if (mode == L"set-decimal" && count == 3) return SetDecimal(args[2]);
   if (mode == L"text-width" && count == 6) {
     return TextWidth(args[2], _wtoi(args[3]), args[4], args[5]);

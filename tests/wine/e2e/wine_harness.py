@@ -9,11 +9,19 @@ message boxes among them, mapped to the IPA fonts); its wineserver is ended with
 mirukaru.exe in a folder of its own, so its settings file (mirukaru.ini beside the .exe) is
 the test's.
 
+The session starts its prefix's desktop before any program under test, and keeps it up: the
+desktop process (explorer.exe) is started by the session's first window, and when that start
+fails (under load a Wine process now and then ends during its own start), Wine gives up on the
+desktop for as long as its server runs. Every later window of the prefix then fails without a
+word (WINEDEBUG=-all hides "nodrv_CreateWindow"): a program shows nothing and waits. The session
+checks that a window can be made, and ends the server and starts again when it cannot.
+
     wine_harness.py make-base-prefix FOLDER    makes the base prefix (the ctest fixture)
 
 Environment: MIRUKARU_WIN_EXE (mirukaru.exe), MIRUKARU_WINE_HELPER (mirukaru-wine-helper.exe),
 MIRUKARU_WINE_BASE_PREFIX (the base prefix; made on first use when it does not exist),
-MIRUKARU_E2E_ARTIFACTS (where pictures of failures go).
+MIRUKARU_E2E_ARTIFACTS (where pictures of failures go), MIRUKARU_WINEDEBUG (Wine's WINEDEBUG
+for the session's programs, to see why one fails; -all unless given).
 """
 
 import contextlib
@@ -67,7 +75,7 @@ def WineEnvironment(env, prefix):
     env = dict(env)
     env.update(
         WINEPREFIX=prefix,
-        WINEDEBUG="-all",
+        WINEDEBUG=os.environ.get("MIRUKARU_WINEDEBUG", "-all"),
         # No Mono or Gecko installers, no desktop menu entries.
         WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d",
     )
@@ -171,6 +179,8 @@ class WineSession(harness.Session):
                 SetPrefixDpi(self.prefix, dpi)
             self.env = WineEnvironment(self.env, self.prefix)
             self.references_ = {}
+            self.desktop_ = None
+            self._StartDesktop()
         except BaseException:
             super().Close()
             raise
@@ -186,6 +196,29 @@ class WineSession(harness.Session):
             )
         super().Close()
 
+    def _StartDesktop(self):
+        """Starts the prefix's desktop and holds it (the helper's "desktop", which stays until
+        the session ends); when no window can be made on it, the server is ended and the start
+        tried again."""
+        ready = os.path.join(self.dir, "desktop-ready")
+        for attempt in range(3):
+            holder = self.Wine([_Executable("MIRUKARU_WINE_HELPER"), "desktop", WindowsPath(ready)])
+            WaitUntil(
+                lambda: os.path.exists(ready) or holder.poll() is not None,
+                "the prefix's desktop",
+                START_TIMEOUT,
+            )
+            if os.path.exists(ready):
+                self.desktop_ = holder
+                return
+            self._EndServer()
+        raise RuntimeError("no window can be made on the prefix's desktop")
+
+    def _EndServer(self):
+        """Ends the prefix's wineserver and every program of the prefix with it."""
+        subprocess.run([WINESERVER, "-k"], env=self.env, timeout=30)
+        subprocess.run([WINESERVER, "-w"], env=self.env, timeout=60)
+
     def RemoveFontReplacements(self):
         """Takes the font replacements out of this session's prefix: the Japanese system fonts'
         names then name no font, as on a system that lacks them."""
@@ -200,8 +233,13 @@ class WineSession(harness.Session):
                 ).encode("utf-16-le")
             )
         self.Wine(["regedit", "/S", WindowsPath(reg)]).wait(START_TIMEOUT)
-        # The next program of the prefix starts with the font list as it is now.
+        # The next program of the prefix starts with the font list as it is now: the server
+        # ends once the desktop is let go, and a new one starts with the desktop again.
+        self.desktop_.kill()
+        self.desktop_.wait()
+        os.remove(os.path.join(self.dir, "desktop-ready"))
         subprocess.run([WINESERVER, "-w"], env=self.env, timeout=60)
+        self._StartDesktop()
 
     def Wine(self, argv, **kwargs):
         """Starts a Windows program of this session's prefix."""
@@ -353,8 +391,9 @@ class WineCalculator(harness.Calculator):
 
     def Start(self, waitForMain=True):
         """Under heavy load Wine now and then starts a process that ends at once, before any
-        window and printing nothing: such a start is tried once more, with the settings file
-        as it was. A start that printed something, or that shows a window, is not."""
+        window and printing nothing (the desktop the session holds is not harmed by it): such a
+        start is tried once more, with the settings file as it was. A start that printed
+        something, or that shows a window, is not."""
         settings = None
         if os.path.exists(self.iniPath):
             with open(self.iniPath, "rb") as f:
