@@ -12,6 +12,7 @@ Face coordinates are pixels of the 150 x 235 window, relative to its top-left co
 
 import contextlib
 import ctypes
+import itertools
 import json
 import os
 import select
@@ -872,3 +873,25 @@ def SaveArtifact(image, name):
     if folder:
         os.makedirs(folder, exist_ok=True)
         image.SavePng(os.path.join(folder, name))
+
+
+def Drag(session, calc, start, by):
+    """Drags the window from the screen point `start` by `by` screen pixels with the left
+    button held, then lets go; returns the window's new place."""
+    origin = calc.Origin()
+    (px, py), (dx, dy) = start, by
+    session.XdoTool("mousemove", "--sync", str(px), str(py), "mousedown", "1")
+    for step in range(1, 6):
+        session.MoveTo(px + dx * step // 5, py + dy * step // 5)
+    # The move starts where the pointer is when the program has taken the press, so a busy
+    # machine may lag; any motion after that carries it.
+    farther = itertools.count()
+
+    def Followed():
+        k = next(farther)
+        session.MoveTo(px + dx + k, py + dy + k)
+        return calc.Origin() != origin
+
+    WaitUntil(Followed, "the window to follow the pointer")
+    session.XdoTool("mouseup", "1")
+    return calc.Origin()

@@ -1,9 +1,7 @@
 """What the tests of the program at twice the pixel density share, on both platforms
 (tests/e2e/test_hidpi.py under Xvfb, tests/wine/e2e/test_wine_dpi.py under Wine): a state
 whose display and marks all draw, the areas that draw texts, the pixels of ink and of a
-window's outline, and a drag of the window."""
-
-import itertools
+window's outline."""
 
 import harness
 
@@ -59,26 +57,16 @@ def Repeated(points, scale):
     }
 
 
-def Drag(session, calc, start, by):
-    """Drags the window from the screen point `start` by `by` screen pixels with the left
-    button held, then lets go; returns the window's new place."""
-    origin = calc.Origin()
-    (px, py), (dx, dy) = start, by
-    session.XdoTool("mousemove", "--sync", str(px), str(py), "mousedown", "1")
-    for step in range(1, 6):
-        session.MoveTo(px + dx * step // 5, py + dy * step // 5)
-    # The move starts where the pointer is when the program has taken the press, so a busy
-    # machine may lag; any motion after that carries it.
-    farther = itertools.count()
-
-    def Followed():
-        k = next(farther)
-        session.MoveTo(px + dx + k, py + dy + k)
-        return calc.Origin() != origin
-
-    harness.WaitUntil(Followed, "the window to follow the pointer")
-    session.XdoTool("mouseup", "1")
-    return calc.Origin()
+def FacePixelsNotRepeated(picture, face, scale):
+    """The pixels of a window drawn at `scale`, outside the areas that draw texts, that are not
+    the 1x face's pixel repeated."""
+    return [
+        (x, y)
+        for y in range(235 * scale)
+        for x in range(150 * scale)
+        if not any(Inside((x // scale, y // scale), a) for a in TEXT_AREAS.values())
+        and picture.Pixel(x, y) != face.Pixel(x // scale, y // scale)
+    ]
 
 
 def PressedKeyWrongPixels(session, window, key, scale):

@@ -9,11 +9,10 @@ import unittest
 import harness
 from harness import KEYS, SCREEN_HEIGHT, SCREEN_WIDTH
 from hidpi import (
+    FacePixelsNotRepeated,
     PLACE,
     STATE,
     TEXT_AREAS,
-    Drag,
-    Inside,
     InkBox,
     PressedKeyWrongPixels,
     Repeated,
@@ -77,13 +76,7 @@ class HiDpi(unittest.TestCase):
                 session.ParkPointer()
                 picture = session.StablePicture(calc.window)
                 harness.SaveArtifact(picture, "hidpi-%s.png" % name)
-                wrong = [
-                    (x, y)
-                    for y in range(235 * SCALE)
-                    for x in range(150 * SCALE)
-                    if not any(Inside((x // SCALE, y // SCALE), a) for a in TEXT_AREAS.values())
-                    and picture.Pixel(x, y) != self.face.Pixel(x // SCALE, y // SCALE)
-                ]
+                wrong = FacePixelsNotRepeated(picture, self.face, SCALE)
                 self.assertEqual(wrong[:5], [], "face pixels that are not the 1x pixel repeated")
                 for area, rect in TEXT_AREAS.items():
                     small, large = InkBox(self.face, rect, 1), InkBox(picture, rect, SCALE)
@@ -146,7 +139,7 @@ class HiDpi(unittest.TestCase):
                     origin[1] + harness.BARE_FACE_POINT[1] * SCALE,
                 )
                 self.assertEqual(origin, (PLACE[0] * SCALE, PLACE[1] * SCALE))
-                final = Drag(session, calc, (px, py), (100, 60))
+                final = harness.Drag(session, calc, (px, py), (100, 60))
                 self.assertTrue(
                     final[0] > origin[0] and final[1] > origin[1],
                     "moved from %s to %s" % (origin, final),

@@ -1,7 +1,6 @@
 """The calculator window, its keys, the message window, the error box and the program's end,
 on a real X server with a real window manager."""
 
-import itertools
 import signal
 import struct
 import unittest
@@ -137,22 +136,13 @@ class Drag(unittest.TestCase):
             with self.subTest(name), harness.Running(BACKUP_ON) as (session, calc):
                 origin = calc.Origin()
                 x, y = calc.At(point)
-                dx, dy = 100, 60
-                session.XdoTool("mousemove", "--sync", str(x), str(y), "mousedown", "1")
-                for step in range(1, 6):
-                    session.MoveTo(x + dx * step // 5, y + dy * step // 5)
                 if moves:
-                    # The move starts where the pointer is when the program has taken the
-                    # press, so a busy machine may lag; any motion after that carries it.
-                    farther = itertools.count()
-
-                    def Followed():
-                        k = next(farther)
-                        session.MoveTo(x + dx + k, y + dy + k)
-                        return calc.Origin() != origin
-
-                    harness.WaitUntil(Followed, "the window to follow the pointer")
-                session.XdoTool("mouseup", "1")
+                    harness.Drag(session, calc, (x, y), (100, 60))
+                else:
+                    session.XdoTool("mousemove", "--sync", str(x), str(y), "mousedown", "1")
+                    for step in range(1, 6):
+                        session.MoveTo(x + 100 * step // 5, y + 60 * step // 5)
+                    session.XdoTool("mouseup", "1")
                 # A key entered after the release shows that the press entered nothing.
                 calc.Keys("7")
                 session.ParkPointer()

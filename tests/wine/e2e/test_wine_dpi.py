@@ -11,11 +11,10 @@ import unittest
 import wine_harness as wh
 from wine_harness import harness
 from hidpi import (
+    FacePixelsNotRepeated,
     PLACE,
     STATE,
     TEXT_AREAS,
-    Drag,
-    Inside,
     InkBox,
     PressedKeyWrongPixels,
     Repeated,
@@ -118,13 +117,7 @@ class Dpi(unittest.TestCase):
                 )
                 picture = screen.Picture()
                 harness.SaveArtifact(picture, "wine-dpi-%d.png" % dpi)
-                wrong = [
-                    (x, y)
-                    for y in range(235 * scale)
-                    for x in range(150 * scale)
-                    if not any(Inside((x // scale, y // scale), a) for a in TEXT_AREAS.values())
-                    and picture.Pixel(x, y) != self.face.Pixel(x // scale, y // scale)
-                ]
+                wrong = FacePixelsNotRepeated(picture, self.face, scale)
                 self.assertEqual(
                     wrong[:5], [], "face pixels that are not the 96-DPI pixel repeated"
                 )
@@ -185,7 +178,7 @@ class Dpi(unittest.TestCase):
                 screen.Keys("AC 1")
 
                 # A drag; the settings file keeps the new place in 96-DPI units.
-                final = Drag(session, calc, screen.At(harness.BARE_FACE_POINT), (100, 60))
+                final = harness.Drag(session, calc, screen.At(harness.BARE_FACE_POINT), (100, 60))
                 self.assertTrue(final[0] > origin[0] and final[1] > origin[1], (origin, final))
                 screen.Keys("exit")
                 calc.WaitExit(wh.START_TIMEOUT)

@@ -3,7 +3,6 @@ the drag, the error box, the modal windows kept above the calculator, and every 
 program ends (the exit key, the window manager's close, Close on the program button, also with
 a modal window open, the end of the session), on a real X server with a real window manager."""
 
-import itertools
 import time
 import unittest
 
@@ -165,22 +164,7 @@ class Drag(unittest.TestCase):
     def test_drag_on_the_bare_face_moves_and_saves(self):
         with wh.Running() as (session, calc):
             origin = calc.Origin()
-            x, y = calc.At(harness.BARE_FACE_POINT)
-            dx, dy = 100, 60
-            session.XdoTool("mousemove", "--sync", str(x), str(y), "mousedown", "1")
-            for step in range(1, 6):
-                session.MoveTo(x + dx * step // 5, y + dy * step // 5)
-            # The system's move starts where the pointer is once the program has taken the
-            # press; any motion after that carries the window.
-            farther = itertools.count()
-
-            def Followed():
-                k = next(farther)
-                session.MoveTo(x + dx + k, y + dy + k)
-                return calc.Origin() != origin
-
-            harness.WaitUntil(Followed, "the window to follow the pointer")
-            session.XdoTool("mouseup", "1")
+            harness.Drag(session, calc, calc.At(harness.BARE_FACE_POINT), (100, 60))
             # A key entered after the release shows that the program takes clicks again.
             calc.Keys("7")
             session.ParkPointer()
