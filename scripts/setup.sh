@@ -13,7 +13,7 @@ set -euo pipefail
 run_packages=(
   # build
   cmake ninja-build g++ pkg-config
-  qt6-base-dev qt6-base-dev-tools libgl-dev libfontconfig-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev
   # run: the X11 platform plug-in and the Japanese fonts the windows use
   qt6-qpa-plugins fonts-ipafont-gothic fonts-ipafont-mincho
 )
