@@ -112,8 +112,9 @@ class FormElement : public QAccessibleWidget {
  public:
   // What a client can read from here on is what it was told.
   explicit FormElement(Form::Impl& form)
-      : QAccessibleWidget(&form, form.windowType() == Qt::Tool ? QAccessible::AlertMessage
-                                                               : QAccessible::Window) {
+      : QAccessibleWidget(
+            &form, form.windowType() == Qt::Tool ? QAccessible::AlertMessage : QAccessible::Window),
+        form_(form) {
     for (Label* label : Labels()) {
       told_[label] = {std::string(label->AccessibleName()), label->Visible()};
     }
@@ -154,19 +155,20 @@ class FormElement : public QAccessibleWidget {
   }
 
  private:
-  Form::Impl& FormWidget() const { return static_cast<Form::Impl&>(*widget()); }
-  std::vector<Label*> Labels() const { return Published(FormWidget().owner); }
+  std::vector<Label*> Labels() const { return Published(form_.owner); }
 
   QAccessibleInterface* Element(Label& label) const {
     auto found = ids_.find(&label);
     if (found == ids_.end()) {
       const QAccessible::Id id =
-          QAccessible::registerAccessibleInterface(new LabelElement(FormWidget(), label));
+          QAccessible::registerAccessibleInterface(new LabelElement(form_, label));
       found = ids_.emplace(&label, id).first;
     }
     return QAccessible::accessibleInterface(found->second);
   }
 
+  // The toolkit deletes this interface with its widget.
+  Form::Impl& form_;
   mutable std::map<const Label*, QAccessible::Id> ids_;
 
  public:
